@@ -1,0 +1,50 @@
+#include "mainwindow/mainwindow.h"
+
+#include "ui_mainwindow.h"
+
+#include <QMessageBox>
+
+#include <cstring>
+
+MainWindow::MainWindow(QWidget *parent)
+    : QMainWindow(parent)
+{
+    std::memset(channelFrames, 0, sizeof channelFrames);
+    std::memset(txFrame, 0, sizeof txFrame);
+    std::memset(queryFrame, 0, sizeof queryFrame);
+    std::memset(transSetFrame, 0, sizeof transSetFrame);
+    std::memset(transFrame, 0, sizeof transFrame);
+    std::memset(channelReplyPending, 0, sizeof channelReplyPending);
+    configStep = 0;
+
+    ui = new Ui::MainWindow;
+    ui->setupUi(this);
+
+    frameCount = 0;
+    logRow = 0;
+    forwardSaved = transReplyPending = versionReplyPending = false;
+    transparentOn = channelSaveActive = queryReplyPending = resetReplyPending = false;
+    transparentOff = true;
+    receiveDisplayOn = true;
+    sentRecord = SentFrameRecord();
+    receivedRecord = ReceivedFrameRecord();
+    transRxFrame = TransparentRxFrame();
+
+    probePorts();
+    ui->PortBox->installEventFilter(this);
+    ui->BaudBox->setCurrentIndex(3);
+    ui->sendButton->setEnabled(false);
+    initFrameTable();
+}
+
+MainWindow::~MainWindow()
+{
+    if (serial && serial->isOpen())
+        serial->close();
+    delete ui;
+}
+
+void MainWindow::showError(const QString &message)
+{
+    QMessageBox::critical(this, QStringLiteral("Error"), message, QMessageBox::Ok, QMessageBox::NoButton);
+}

@@ -1,0 +1,134 @@
+#ifndef MAINWINDOW_H
+#define MAINWINDOW_H
+
+#include "framelog/framerecords.h"
+#include "protocol/linkframe.h"
+
+#include <QByteArray>
+#include <QMainWindow>
+#include <QSerialPort>
+#include <QTimer>
+
+namespace Ui {
+class MainWindow;
+}
+
+class QEvent;
+
+// The one window of the program. It owns every widget and all protocol
+// state; each subsystem folder holds the members of one area of work.
+class MainWindow : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    explicit MainWindow(QWidget *parent = nullptr);
+    ~MainWindow() override;
+
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+    // Everything Read_Data does after reading the port; tests, benchmarks
+    // and fuzzers hand bytes in here.
+    void processReceived(const QByteArray &read);
+
+private slots:
+    void on_clearButton_clicked();
+    void on_sendButton_clicked();
+    void on_openButton_clicked();
+    void Read_Data();
+    void on_Enquiry_clicked();
+    void com_delay();
+    void on_systemReset_clicked();
+    void on_forwardDate_clicked();
+    void on_FirmwareVision_clicked();
+    void on_TransmitSe_clicked();
+    void on_CanchannSave_clicked();
+    void on_startOrstop_clicked();
+
+private:
+    friend struct MainWindowTestAccess;
+
+    // mainwindow/
+    void showError(const QString &message);
+
+    // serial/
+    struct LineSettings
+    {
+        QString portName;
+        qint32 baudRate = 0;
+        QSerialPort::StopBits stopBits = QSerialPort::OneStop;
+    };
+    void probePorts();
+    void refreshPortList();
+    bool portIsOpen() const;
+    LineSettings readLineSettings() const;
+    void openPort();
+    void closePort();
+    void setPortWidgetsOpen(bool open);
+    void onPortError(QSerialPort::SerialPortError error);
+    void writeToPort(const quint8 *bytes, int length);
+    void writeToPort(const QByteArray &bytes);
+    // Receive window: text that continues the last line, and new paragraphs.
+    void appendToLastLine(const QString &text);
+    void appendStatusLine(const QString &line);
+    void echoFrame(const quint8 *frame, int length);
+
+    // protocol/
+    bool handleAcknowledgement(const quint8 *sentFrame, QByteArray &reply);
+    void handleVersionReply(QByteArray &reply);
+    void handleResetReply(QByteArray &reply);
+    void handleQueryReply(QByteArray &reply);
+    void processCanFrames(QByteArray &buffer);
+    void decodeCanFrame(const QByteArray &frame);
+    void processTransparentData(QByteArray &buffer);
+
+    // commands/
+    bool buildChannelFrames();
+    void sendChannelFrame(int channel);
+
+    // framelog/
+    void initFrameTable();
+    void addSentRow(SentFrameRecord &record);
+    void addReceivedRow(ReceivedFrameRecord &record);
+    void addTransparentTxRow(const unsigned char *bytes);
+    void addTransparentRxRow(TransparentRxFrame &chunk);
+    bool buildSendFrame();
+    void fillSentRecord();
+    void buildTransparentFrame();
+
+    quint8 channelFrames[ChannelCount][FrameBufferSize];
+    quint8 txFrame[TxFrameSize];
+    quint8 queryFrame[FrameBufferSize];
+    quint8 transSetFrame[FrameBufferSize];
+    quint8 transFrame[FrameBufferSize];
+    qint32 transFrameLength = 0;
+    QByteArray resetFrame;
+    QByteArray transRxBuffer;
+    QByteArray rxBuffer;
+    const quint8 *lastCommand = nullptr;
+    bool channelReplyPending[ChannelCount];
+    bool forwardSaved = false;
+    bool transReplyPending = false;
+    bool versionReplyPending = false;
+    bool transparentOn = false;
+    bool transparentOff = true;
+    bool channelSaveActive = false;
+    bool queryReplyPending = false;
+    bool resetReplyPending = false;
+    bool receiveDisplayOn = true;
+    qint32 configStep = 0;
+    quint32 frameCount = 0;
+    qint32 logRow = 0;
+    qint32 transIdOffset = 0;
+    SentFrameRecord sentRecord;
+    ReceivedFrameRecord receivedRecord;
+    TransparentRxFrame transRxFrame;
+    QTimer rxTimer;
+    Ui::MainWindow *ui = nullptr;
+    QSerialPort *serial = nullptr;
+
+    // Bounds the wait of a steady stream that never leaves a quiet gap.
+    QTimer rxDeadline;
+};
+
+#endif // MAINWINDOW_H

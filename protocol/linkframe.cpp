@@ -1,0 +1,84 @@
+#include "protocol/linkframe.h"
+
+bool isKnownCommand(quint8 code)
+{
+    switch (code) {
+    case Command::ChannelSettings:
+    case Command::ChannelQuery:
+    case Command::CanFrame:
+    case Command::TransparentSetting:
+    case Command::TransparentQuery:
+    case Command::FirmwareVersion:
+    case Command::SystemReset:
+        return true;
+    default:
+        return false;
+    }
+}
+
+int frameLength(const quint8 *frame)
+{
+    return frame[LengthPos] + FrameOverhead;
+}
+
+quint8 checkByte(const quint8 *frame, quint8 totalLength)
+{
+    quint8 x = 0;
+    for (int i = 0; i + 2 < totalLength; ++i)
+        x ^= frame[i];
+    return x;
+}
+
+void sealFrame(quint8 *frame)
+{
+    const int total = frameLength(frame);
+    frame[total - 2] = checkByte(frame, quint8(total));
+    frame[total - 1] = EndByte;
+}
+
+QByteArray makeFrame(quint8 command, const QByteArray &payload, quint8 flag)
+{
+    QByteArray frame;
+    frame.reserve(payload.size() + FrameOverhead);
+    frame.append(char(StartByte));
+    frame.append(char(AddressByte));
+    frame.append(char(command));
+    frame.append(char(flag));
+    frame.append(char(quint8(payload.size())));
+    frame.append(payload);
+    quint8 x = 0;
+    for (char c : qAsConst(frame))
+        x ^= quint8(c);
+    frame.append(char(x));
+    frame.append(char(EndByte));
+    return frame;
+}
+
+bool frameMatches(const QByteArray &sent, const QByteArray &reply)
+{
+    return reply.size() >= sent.size() && reply.startsWith(sent);
+}
+
+QString hexText(const quint8 *bytes, int length)
+{
+    static const char digits[] = "0123456789abcdef";
+    QString text;
+    text.resize(length * 3);
+    QChar *out = text.data();
+    for (int i = 0; i < length; ++i) {
+        *out++ = QLatin1Char(digits[bytes[i] >> 4]);
+        *out++ = QLatin1Char(digits[bytes[i] & 0x0F]);
+        *out++ = QLatin1Char(' ');
+    }
+    return text;
+}
+
+QString hexText(const QByteArray &bytes)
+{
+    return hexText(reinterpret_cast<const quint8 *>(bytes.constData()), bytes.size());
+}
+
+QByteArray decodeHexInput(const QString &text)
+{
+    return QByteArray::fromHex(text.toLatin1());
+}

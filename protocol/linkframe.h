@@ -1,0 +1,73 @@
+#ifndef LINKFRAME_H
+#define LINKFRAME_H
+
+// The wire format between PC and hub: one definition for the window,
+// the simulated hub and the tests.
+//
+//   55 | 01 | command | 01 | LEN | LEN payload bytes | XOR of all before | AA
+
+#include <QByteArray>
+#include <QString>
+#include <QtGlobal>
+
+constexpr quint8 StartByte = 0x55;
+constexpr quint8 EndByte = 0xAA;
+constexpr quint8 AddressByte = 0x01;
+constexpr quint8 FlagByte = 0x01;     // in every frame the program builds
+constexpr quint8 ResetAckFlag = 0x02; // flag byte of the hub's acknowledgements
+
+// Byte positions inside a link frame.
+constexpr int CommandPos = 2;
+constexpr int FlagPos = 3;
+constexpr int LengthPos = 4;
+constexpr int PayloadPos = 5;
+
+constexpr int FrameOverhead = 7;    // bytes of a frame besides its payload
+constexpr int FrameBufferSize = 20; // one command frame buffer of the window
+constexpr int TxFrameSize = 21;     // extended ID and 8 data bytes: LEN 14
+constexpr int ChannelCount = 6;     // CAN0..CAN4 and the UART channel
+constexpr int UartChannel = 5;
+
+namespace Command {
+constexpr quint8 ChannelSettings = 0x31;
+constexpr quint8 ChannelQuery = 0x32;
+constexpr quint8 CanFrame = 0x41;
+constexpr quint8 TransparentSetting = 0x51;
+constexpr quint8 TransparentQuery = 0x52;
+constexpr quint8 FirmwareVersion = 0xC2;
+constexpr quint8 SystemReset = 0xD1;
+} // namespace Command
+
+// The codes the receive dispatcher accepts; anything else is discarded.
+bool isKnownCommand(quint8 code);
+
+// The firmware version request; a constant for the whole run, so the
+// window's lastCommand may point at it.
+inline constexpr quint8 versionFrame[FrameOverhead] = {0x55, 0x01, 0xC2, 0x01, 0x00, 0x97, 0xAA};
+
+// The payload of the system reset request: "SYS_RESET".
+inline constexpr quint8 resetPayload[9] = {0x53, 0x59, 0x53, 0x5F, 0x52, 0x45, 0x53, 0x45, 0x54};
+
+// Total length of the frame at `frame`: its length byte plus 7.
+int frameLength(const quint8 *frame);
+
+// XOR of the first totalLength - 2 bytes; 0 when totalLength is 2 or less.
+quint8 checkByte(const quint8 *frame, quint8 totalLength);
+
+// Given bytes 0 to 4 + LEN, writes the check byte and the end byte.
+void sealFrame(quint8 *frame);
+
+// A complete frame: envelope, payload, check byte and end byte.
+QByteArray makeFrame(quint8 command, const QByteArray &payload, quint8 flag = FlagByte);
+
+// True when reply holds at least all bytes of sent, and starts with them.
+bool frameMatches(const QByteArray &sent, const QByteArray &reply);
+
+// Each byte as two lowercase hex digits followed by one space.
+QString hexText(const QByteArray &bytes);
+QString hexText(const quint8 *bytes, int length);
+
+// Typed hex: non-hex characters skipped, digits paired from the end.
+QByteArray decodeHexInput(const QString &text);
+
+#endif // LINKFRAME_H

@@ -1,0 +1,67 @@
+#include "support/hubfixture.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTextEdit>
+
+HubFixture::HubFixture() = default;
+
+bool HubFixture::openPort()
+{
+    auto *ports = find<QComboBox>("PortBox");
+    if (ports->findText(hub.slavePath()) < 0)
+        ports->addItem(hub.slavePath());
+    ports->setCurrentIndex(ports->findText(hub.slavePath()));
+    click("openButton");
+    return find<QPushButton>("openButton")->text() == QStringLiteral("关闭串口");
+}
+
+void HubFixture::closePort()
+{
+    if (find<QPushButton>("openButton")->text() == QStringLiteral("关闭串口"))
+        click("openButton");
+}
+
+void HubFixture::click(const char *button)
+{
+    find<QAbstractButton>(button)->click();
+}
+
+void HubFixture::choose(const char *comboBox, const QString &entry)
+{
+    auto *box = find<QComboBox>(comboBox);
+    const int index = box->findText(entry);
+    QVERIFY2(index >= 0, qPrintable(QStringLiteral("%1 has no entry %2").arg(QLatin1String(comboBox), entry)));
+    box->setCurrentIndex(index);
+}
+
+void HubFixture::setText(const char *lineOrTextEdit, const QString &text)
+{
+    if (auto *line = find<QLineEdit>(lineOrTextEdit))
+        line->setText(text);
+    else
+        find<QTextEdit>(lineOrTextEdit)->setPlainText(text);
+}
+
+void HubFixture::check(const char *checkBox, bool on)
+{
+    find<QCheckBox>(checkBox)->setChecked(on);
+}
+
+QString HubFixture::receiveText() const
+{
+    return find<QTextEdit>("textEdit")->toPlainText();
+}
+
+QStringList HubFixture::receiveLines() const
+{
+    return receiveText().split(QLatin1Char('\n'));
+}
+
+QByteArray hex(const char *text)
+{
+    return QByteArray::fromHex(QByteArray(text));
+}

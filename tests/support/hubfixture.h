@@ -1,0 +1,48 @@
+#ifndef HUBFIXTURE_H
+#define HUBFIXTURE_H
+
+#include "mainwindow/mainwindow.h"
+#include "support/messageboxcatcher.h"
+#include "support/ptyhub.h"
+#include "support/windowaccess.h"
+
+#include <QComboBox>
+#include <QStringList>
+
+#include <memory>
+
+// One window wired to one pseudo-terminal hub. Create it in init(), drop it
+// in cleanup().
+class HubFixture
+{
+public:
+    HubFixture();
+
+    MainWindow window;
+    PtyHub hub;
+    MessageBoxCatcher boxes;
+    MainWindowTestAccess state{window};
+
+    // Puts the hub's path into PortBox, selects it and clicks openButton;
+    // false when the window did not reach the open state.
+    bool openPort();
+    void closePort();
+
+    template <typename W> W *find(const char *objectName) const
+    {
+        return window.findChild<W *>(QLatin1String(objectName));
+    }
+    void click(const char *button);
+    void choose(const char *comboBox, const QString &entry);
+    void setText(const char *lineOrTextEdit, const QString &text);
+    void check(const char *checkBox, bool on = true);
+
+    // The receive window as lines.
+    QString receiveText() const;
+    QStringList receiveLines() const;
+};
+
+// The bytes of a hex text such as "55 01 c2".
+QByteArray hex(const char *text);
+
+#endif // HUBFIXTURE_H

@@ -1,0 +1,54 @@
+#ifndef WINDOWACCESS_H
+#define WINDOWACCESS_H
+
+#include "mainwindow/mainwindow.h"
+
+#include <QByteArray>
+
+// Lets tests read and set the window's state where the widgets and the wire
+// do not show it.
+struct MainWindowTestAccess
+{
+    explicit MainWindowTestAccess(MainWindow &window) : w(window) {}
+    MainWindow &w;
+
+    static QByteArray bytes(const quint8 *p, int n) { return QByteArray(reinterpret_cast<const char *>(p), n); }
+
+    QByteArray channelFrame(int k) const { return bytes(w.channelFrames[k], FrameBufferSize); }
+    quint8 *channelFrameData(int k) { return w.channelFrames[k]; }
+    QByteArray txFrame() const { return bytes(w.txFrame, TxFrameSize); }
+    QByteArray queryFrame() const { return bytes(w.queryFrame, FrameBufferSize); }
+    QByteArray transSetFrame() const { return bytes(w.transSetFrame, FrameBufferSize); }
+    QByteArray transFrame() const { return bytes(w.transFrame, FrameBufferSize); }
+    qint32 &transFrameLength() { return w.transFrameLength; }
+    QByteArray &resetFrame() { return w.resetFrame; }
+    QByteArray &transRxBuffer() { return w.transRxBuffer; }
+    QByteArray &rxBuffer() { return w.rxBuffer; }
+    const quint8 *&lastCommand() { return w.lastCommand; }
+    bool &channelReplyPending(int k) { return w.channelReplyPending[k]; }
+    bool &forwardSaved() { return w.forwardSaved; }
+    bool &transReplyPending() { return w.transReplyPending; }
+    bool &versionReplyPending() { return w.versionReplyPending; }
+    bool &transparentOn() { return w.transparentOn; }
+    bool &transparentOff() { return w.transparentOff; }
+    bool &channelSaveActive() { return w.channelSaveActive; }
+    bool &queryReplyPending() { return w.queryReplyPending; }
+    bool &resetReplyPending() { return w.resetReplyPending; }
+    bool &receiveDisplayOn() { return w.receiveDisplayOn; }
+    qint32 &configStep() { return w.configStep; }
+    quint32 &frameCount() { return w.frameCount; }
+    qint32 &logRow() { return w.logRow; }
+    qint32 &transIdOffset() { return w.transIdOffset; }
+    SentFrameRecord &sentRecord() { return w.sentRecord; }
+    ReceivedFrameRecord &receivedRecord() { return w.receivedRecord; }
+    TransparentRxFrame &transRxFrame() { return w.transRxFrame; }
+    QTimer &rxTimer() { return w.rxTimer; }
+    QSerialPort *serial() const { return w.serial; }
+
+    // Where lastCommand points, for "refers to that buffer" checks.
+    const quint8 *channelFrameAddress(int k) const { return w.channelFrames[k]; }
+    const quint8 *queryFrameAddress() const { return w.queryFrame; }
+    const quint8 *transSetFrameAddress() const { return w.transSetFrame; }
+};
+
+#endif // WINDOWACCESS_H
