@@ -6,6 +6,4 @@ void MainWindow::on_systemReset_clicked() {}
 void MainWindow::on_forwardDate_clicked() {}
 void MainWindow::on_FirmwareVision_clicked() {}
 void MainWindow::on_TransmitSe_clicked() {}
-void MainWindow::on_CanchannSave_clicked() {}
 bool MainWindow::buildChannelFrames() { return false; }
-void MainWindow::sendChannelFrame(int) {}
