@@ -1,8 +1,11 @@
 #include "mainwindow/mainwindow.h"
 
+#include "serial/serialport.h"
+
 #include "ui_mainwindow.h"
 
 #include <QMessageBox>
+#include <QTextDocument>
 
 #include <cstring>
 
@@ -19,6 +22,7 @@ MainWindow::MainWindow(QWidget *parent)
 
     ui = new Ui::MainWindow;
     ui->setupUi(this);
+    ui->textEdit->document()->setMaximumBlockCount(ReceiveWindowMaxLines);
 
     frameCount = 0;
     logRow = 0;

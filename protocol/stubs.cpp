@@ -1,7 +1,6 @@
 // Placeholders until the receive path is built.
 #include "mainwindow/mainwindow.h"
 
-void MainWindow::processReceived(const QByteArray &) {}
 bool MainWindow::handleAcknowledgement(const quint8 *, QByteArray &) { return false; }
 void MainWindow::handleVersionReply(QByteArray &) {}
 void MainWindow::handleResetReply(QByteArray &) {}
