@@ -1,7 +1,7 @@
 BUILD ?= build
 JOBS  ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: setup build run test clean
+.PHONY: setup build run test clean fuzz bench
 
 setup:
 	@scripts/setup.sh
@@ -18,3 +18,16 @@ test: build
 
 clean:
 	rm -rf $(BUILD)
+
+# Coverage-guided fuzzing of the receive path with clang, ASan and UBSan.
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 60
+fuzz: setup
+	@CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DCANHUB_FUZZ=ON -DCANHUB_TESTS=OFF -DCANHUB_BENCH=OFF >/dev/null
+	@cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_receive
+	mkdir -p $(FUZZ_BUILD)/corpus
+	LSAN_OPTIONS=suppressions=fuzz/lsan.supp $(FUZZ_BUILD)/fuzz/fuzz_receive -max_total_time=$(FUZZ_SECONDS) -timeout=10 $(FUZZ_BUILD)/corpus fuzz/seeds
+
+bench: build
+	$(BUILD)/bench/bench_receive

@@ -7,6 +7,7 @@ packages=(
   qtbase5-dev libqt5serialport5-dev
   xvfb xauth fonts-wqy-microhei
   libbenchmark-dev
+  clang libclang-rt-14-dev
 )
 
 missing=()

@@ -1,0 +1,78 @@
+// Any bytes a serial line can deliver, in any split, in any protocol state:
+// the receive path must neither crash nor read out of bounds nor hang.
+//
+// Input layout: byte 0 selects the pending-reply and mode flags, byte 1 the
+// transparent ID type and offset, byte 2 which channel frames are in flight;
+// the rest is cut into reads, each prefixed by its length byte.
+
+#include "mainwindow/mainwindow.h"
+#include "support/windowaccess.h"
+
+#include <QApplication>
+#include <QComboBox>
+
+#include <cstdint>
+#include <cstring>
+
+namespace {
+
+void setUpState(MainWindowTestAccess &s, MainWindow &window, quint8 flags, quint8 trans, quint8 channels)
+{
+    s.transparentOn() = flags & 0x01;
+    s.transparentOff() = !s.transparentOn();
+    s.receiveDisplayOn() = !(flags & 0x02);
+    s.channelSaveActive() = flags & 0x04;
+    s.versionReplyPending() = flags & 0x08;
+    s.queryReplyPending() = flags & 0x10;
+    s.resetReplyPending() = flags & 0x20;
+    s.transReplyPending() = flags & 0x40;
+
+    window.findChild<QComboBox *>(QStringLiteral("TransFrameType"))->setCurrentIndex(trans % 3);
+    window.findChild<QComboBox *>(QStringLiteral("TransSwitch"))->setCurrentIndex((trans >> 2) % 3);
+    s.transIdOffset() = trans >> 4;
+
+    // Channel frames in flight, as a save would leave them.
+    for (int k = 0; k < ChannelCount; ++k) {
+        if (!(channels & (1 << k)))
+            continue;
+        quint8 *frame = s.channelFrameData(k);
+        const quint8 head[] = {0x55, 0x01, 0x31, 0x01, 0x06, quint8(k), 0x03, 0x01, 0x81, 0x00, 0x64};
+        std::memcpy(frame, head, sizeof head);
+        sealFrame(frame);
+        s.channelReplyPending(k) = true;
+    }
+    if (channels & 0x40)
+        s.lastCommand() = s.channelFrameAddress(0);
+    else if (channels & 0x80)
+        s.lastCommand() = s.transSetFrameAddress();
+    s.configStep() = (channels >> 3) % 7;
+}
+
+} // namespace
+
+// The application lives for the whole run; made here, not in the first input,
+// so that its allocations are not taken for a leak of that input.
+extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    new QApplication(*argc, *argv);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    if (size < 3)
+        return 0;
+    MainWindow window;
+    MainWindowTestAccess s(window);
+    setUpState(s, window, data[0], data[1], data[2]);
+
+    size_t pos = 3;
+    while (pos < size) {
+        const size_t n = std::min<size_t>(data[pos], size - pos - 1);
+        window.processReceived(QByteArray(reinterpret_cast<const char *>(data + pos + 1), int(n)));
+        pos += n + 1;
+    }
+    return 0;
+}
