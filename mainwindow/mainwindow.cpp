@@ -43,8 +43,11 @@ MainWindow::MainWindow(QWidget *parent)
 
 MainWindow::~MainWindow()
 {
-    if (serial && serial->isOpen())
-        serial->close();
+    // Deleting the port closes it and frees its lock file; an error it
+    // reports on the way must not reach a window being torn down.
+    if (serial)
+        serial->disconnect(this);
+    delete serial;
     delete ui;
 }
 

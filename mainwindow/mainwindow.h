@@ -81,6 +81,18 @@ private:
     void processCanFrames(QByteArray &buffer);
     void decodeCanFrame(const QByteArray &frame);
     void processTransparentData(QByteArray &buffer);
+    // Steps of the receive dispatcher: rxBuffer is handled from `start` on,
+    // and its last `readLength` bytes are this run's read.
+    void dispatchReceived(int readLength);
+    bool dispatchFrame(int &start, int readLength);
+    bool passCanFrames(int &start);
+    void holdIncomplete(int start, int readLength);
+    bool rawPathDirect() const;
+    void takeRawPath(int start, int readLength);
+    void finishRun(int start);
+    bool sendNextChannelFrame();
+    bool channelAcknowledged(const QByteArray &sent, QByteArray &reply);
+    bool transparentAcknowledged(const QByteArray &sent, QByteArray &reply);
 
     // commands/
     bool buildChannelFrames();
@@ -95,6 +107,7 @@ private:
     bool buildSendFrame();
     void fillSentRecord();
     void buildTransparentFrame();
+    void sendTransparentFrame();
 
     quint8 channelFrames[ChannelCount][FrameBufferSize];
     quint8 txFrame[TxFrameSize];

@@ -2,15 +2,36 @@
 
 #include "ui_mainwindow.h"
 
+#include <QMouseEvent>
+#include <QSerialPortInfo>
+
+// Only ports that open now are offered at start-up; another program's port
+// shows up after the first refresh.
 void MainWindow::probePorts()
 {
+    const QList<QSerialPortInfo> ports = QSerialPortInfo::availablePorts();
+    for (const QSerialPortInfo &info : ports) {
+        QSerialPort probe(info);
+        if (!probe.open(QIODevice::ReadWrite))
+            continue;
+        ui->PortBox->addItem(info.portName());
+        probe.close();
+    }
 }
 
 void MainWindow::refreshPortList()
 {
+    ui->PortBox->clear();
+    const QList<QSerialPortInfo> ports = QSerialPortInfo::availablePorts();
+    for (const QSerialPortInfo &info : ports)
+        ui->PortBox->addItem(info.portName());
 }
 
+// Refreshing before the box sees the press means its popup opens with the
+// fresh list; the event itself is never consumed.
 bool MainWindow::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::MouseButtonPress && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton)
+        refreshPortList();
     return QMainWindow::eventFilter(watched, event);
 }

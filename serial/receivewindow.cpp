@@ -2,26 +2,25 @@
 
 #include "ui_mainwindow.h"
 
+#include <QScrollBar>
 #include <QTextCursor>
 #include <QTextDocument>
 
 // Inserting at the end shows what "copy the whole text, append, clear, set it
 // again" would show, at a cost that does not grow with the window's content.
+// That rebuild always left the newest line in view, so this does too.
 void MainWindow::appendToLastLine(const QString &text)
 {
     QTextCursor cursor(ui->textEdit->document());
     cursor.movePosition(QTextCursor::End);
     cursor.insertText(text);
+    QScrollBar *bar = ui->textEdit->verticalScrollBar();
+    bar->setValue(bar->maximum());
 }
 
 void MainWindow::appendStatusLine(const QString &line)
 {
-    QTextDocument *doc = ui->textEdit->document();
-    QTextCursor cursor(doc);
-    cursor.movePosition(QTextCursor::End);
-    if (!doc->isEmpty())
-        cursor.insertBlock();
-    cursor.insertText(line);
+    ui->textEdit->append(line);
 }
 
 void MainWindow::echoFrame(const quint8 *frame, int length)

@@ -45,15 +45,26 @@ void MainWindow::openPort()
     setPortWidgetsOpen(true);
     connect(serial, &QSerialPort::readyRead, this, &MainWindow::com_delay);
     connect(&rxTimer, &QTimer::timeout, this, &MainWindow::Read_Data, Qt::UniqueConnection);
+    rxDeadline.setSingleShot(true);
+    rxDeadline.setTimerType(Qt::PreciseTimer);
+    connect(&rxDeadline, &QTimer::timeout, this, &MainWindow::Read_Data, Qt::UniqueConnection);
+    connect(serial, &QSerialPort::errorOccurred, this, &MainWindow::onPortError);
 }
 
 void MainWindow::closePort()
 {
-    rxTimer.stop();
-    serial->clear();
-    serial->close();
-    serial->deleteLater();
+    // Detached first: clear() and close() of a vanished device report errors
+    // of their own, which must not close the port a second time.
+    QSerialPort *port = serial;
     serial = nullptr;
+    rxTimer.stop();
+    rxDeadline.stop();
+    if (port) {
+        port->disconnect(this);
+        port->clear();
+        port->close();
+        port->deleteLater();
+    }
     setPortWidgetsOpen(false);
 }
 
@@ -67,30 +78,47 @@ void MainWindow::setPortWidgetsOpen(bool open)
     ui->sendButton->setEnabled(open);
 }
 
-void MainWindow::onPortError(QSerialPort::SerialPortError)
+// A device that vanished reports a read error on every turn of the event
+// loop while writes are still accepted; only closing the port ends that.
+void MainWindow::onPortError(QSerialPort::SerialPortError error)
 {
+    if (error != QSerialPort::ReadError && error != QSerialPort::ResourceError)
+        return;
+    if (!serial)
+        return;
+    closePort();
+    appendStatusLine(QStringLiteral("串口已断开\r\n"));
 }
 
+// The quiet timer restarts on every arrival; the deadline does not, so a
+// stream without quiet gaps is still shown in time.
 void MainWindow::com_delay()
 {
     rxTimer.setSingleShot(true);
     rxTimer.start(RxQuietMs);
+    if (!rxDeadline.isActive())
+        rxDeadline.start(RxMaxWaitMs);
 }
 
 void MainWindow::Read_Data()
 {
     rxTimer.stop();
+    rxDeadline.stop();
     if (!serial || !serial->isOpen())
         return;
     processReceived(serial->readAll());
 }
 
+// The save sequence answers acknowledgements whether or not a port is open
+// (bytes handed in by tests and fuzzers); without one its writes go nowhere.
 void MainWindow::writeToPort(const quint8 *bytes, int length)
 {
-    serial->write(reinterpret_cast<const char *>(bytes), length);
+    if (serial)
+        serial->write(reinterpret_cast<const char *>(bytes), length);
 }
 
 void MainWindow::writeToPort(const QByteArray &bytes)
 {
-    serial->write(bytes);
+    if (serial)
+        serial->write(bytes);
 }

@@ -1,9 +1,15 @@
 #include "support/hubfixture.h"
 
+#include <QComboBox>
+#include <QEventLoop>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
-// Opening and closing the port, and bytes crossing the line both ways.
+#include <ctime>
+#include <memory>
+
+// Opening and closing the port, and what happens to an open port.
 class SerialPortTest : public QObject
 {
     Q_OBJECT
@@ -14,10 +20,50 @@ private slots:
 
     void open_appliesLineSettings_data();
     void open_appliesLineSettings();
+    void open_failure_showsErrorAndStaysClosed_data();
+    void open_failure_showsErrorAndStaysClosed();
+    void openAndClose_widgetsFollowLinkState();
+
+    void vanishedDevice_closesPortAndStaysIdle();
+    void destroyedWindow_releasesOpenPort();
 
 private:
+    QStringList linkWidgets() const;
     std::unique_ptr<HubFixture> f;
 };
+
+static const QStringList portClosed = {"打开串口", "PortBox on", "BaudBox on", "BitNumBox on",
+                                       "ParityBox on", "StopBox on", "sendButton off"};
+static const QStringList portOpen = {"关闭串口", "PortBox off", "BaudBox off", "BitNumBox off",
+                                     "ParityBox off", "StopBox off", "sendButton on"};
+
+// openButton's text and whether each widget that follows the link state is enabled.
+QStringList SerialPortTest::linkWidgets() const
+{
+    QStringList states{f->find<QPushButton>("openButton")->text()};
+    for (const char *name : {"PortBox", "BaudBox", "BitNumBox", "ParityBox", "StopBox", "sendButton"}) {
+        QWidget *w = f->find<QWidget>(name);
+        states << QLatin1String(name) + (w->isEnabled() ? QLatin1String(" on") : QLatin1String(" off"));
+    }
+    return states;
+}
+
+static bool openOn(MainWindow &window, const QString &path)
+{
+    auto *ports = window.findChild<QComboBox *>(QStringLiteral("PortBox"));
+    ports->addItem(path);
+    ports->setCurrentIndex(ports->count() - 1);
+    auto *button = window.findChild<QPushButton *>(QStringLiteral("openButton"));
+    button->click();
+    return button->text() == QStringLiteral("关闭串口");
+}
+
+static double processCpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
 
 void SerialPortTest::open_appliesLineSettings_data()
 {
@@ -26,7 +72,10 @@ void SerialPortTest::open_appliesLineSettings_data()
     QTest::addColumn<speed_t>("speed");
     QTest::addColumn<bool>("twoStopBits");
     QTest::newRow("9600 1") << "9600" << "1" << speed_t(B9600) << false;
+    QTest::newRow("9600 2") << "9600" << "2" << speed_t(B9600) << true;
+    QTest::newRow("115200 1") << "115200" << "1" << speed_t(B115200) << false;
     QTest::newRow("115200 2") << "115200" << "2" << speed_t(B115200) << true;
+    QTest::newRow("1200 1") << "1200" << "1" << speed_t(B1200) << false;
 }
 
 void SerialPortTest::open_appliesLineSettings()
@@ -48,6 +97,94 @@ void SerialPortTest::open_appliesLineSettings()
     QVERIFY(!(t.c_cflag & PARENB));
     QVERIFY(!(t.c_cflag & CRTSCTS));
     QVERIFY(!(t.c_iflag & (IXON | IXOFF)));
+}
+
+void SerialPortTest::open_failure_showsErrorAndStaysClosed_data()
+{
+    QTest::addColumn<QStringList>("ports");
+    QTest::newRow("missing device") << QStringList{"/dev/no-such-hub-port"};
+    QTest::newRow("empty PortBox") << QStringList{};
+}
+
+void SerialPortTest::open_failure_showsErrorAndStaysClosed()
+{
+    QFETCH(QStringList, ports);
+    auto *box = f->find<QComboBox>("PortBox");
+    box->clear();
+    box->addItems(ports);
+    QCOMPARE(linkWidgets(), portClosed);
+
+    f->click("openButton");
+
+    QCOMPARE(f->boxes.boxes.size(), 1);
+    const MessageBoxCatcher::Box shown = f->boxes.boxes.first();
+    QCOMPARE(shown.title, QStringLiteral("Error"));
+    QCOMPARE(shown.text, QStringLiteral("Serial port open failed"));
+    QCOMPARE(shown.icon, QMessageBox::Critical);
+    QCOMPARE(shown.buttonCount, 1);
+    QVERIFY(shown.hasOk);
+    QCOMPARE(linkWidgets(), portClosed);
+    QVERIFY(f->state.serial() == nullptr);
+}
+
+void SerialPortTest::openAndClose_widgetsFollowLinkState()
+{
+    for (int round = 0; round < 2; ++round) {
+        QVERIFY(f->openPort());
+        QCOMPARE(linkWidgets(), portOpen);
+        QVERIFY(f->state.serial() && f->state.serial()->isOpen());
+
+        f->click("openButton");
+        QCOMPARE(linkWidgets(), portClosed);
+        QVERIFY(f->state.serial() == nullptr);
+    }
+    QCOMPARE(f->boxes.boxes.size(), 0);
+}
+
+void SerialPortTest::vanishedDevice_closesPortAndStaysIdle()
+{
+    QVERIFY(f->openPort());
+    f->state.rxBuffer() = hex("55 01");
+    f->state.versionReplyPending() = true;
+    f->state.configStep() = 3;
+
+    f->hub.closeMaster();
+
+    QTRY_COMPARE(linkWidgets(), portClosed);
+    QVERIFY(f->state.serial() == nullptr);
+    QCOMPARE(f->receiveLines().count(QStringLiteral("串口已断开")), 1);
+
+    // A port left open on a vanished device is woken on every turn of the
+    // event loop and burns a whole core; an idle window uses next to nothing.
+    QEventLoop loop;
+    const double cpuBefore = processCpuSeconds();
+    QTimer::singleShot(1000, &loop, &QEventLoop::quit);
+    loop.exec();
+    const double cpuUsed = processCpuSeconds() - cpuBefore;
+    QVERIFY2(cpuUsed < 0.25, qPrintable(QStringLiteral("%1 s of CPU in 1 s").arg(cpuUsed)));
+
+    QCOMPARE(f->receiveLines().count(QStringLiteral("串口已断开")), 1);
+    QCOMPARE(linkWidgets(), portClosed);
+    QCOMPARE(f->state.rxBuffer(), hex("55 01"));
+    QVERIFY(f->state.versionReplyPending());
+    QCOMPARE(f->state.configStep(), 3);
+    QCOMPARE(f->boxes.boxes.size(), 0);
+}
+
+void SerialPortTest::destroyedWindow_releasesOpenPort()
+{
+    const QString path = f->hub.slavePath();
+    auto first = std::make_unique<MainWindow>();
+    QVERIFY(openOn(*first, path));
+
+    // While one window holds the line, another cannot open it.
+    MainWindow second;
+    QVERIFY(!openOn(second, path));
+    QCOMPARE(f->boxes.onlyText(), QStringLiteral("Serial port open failed"));
+
+    first.reset();
+    QVERIFY(openOn(second, path));
+    QCOMPARE(f->boxes.boxes.size(), 1);
 }
 
 QTEST_MAIN(SerialPortTest)

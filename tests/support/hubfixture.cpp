@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QTest>
 #include <QTextEdit>
 
@@ -59,6 +60,17 @@ QString HubFixture::receiveText() const
 QStringList HubFixture::receiveLines() const
 {
     return receiveText().split(QLatin1Char('\n'));
+}
+
+QStringList HubFixture::logRowTexts(int row) const
+{
+    auto *table = find<QTableWidget>("table");
+    QStringList texts;
+    for (int column = 0; column < table->columnCount(); ++column) {
+        const QTableWidgetItem *item = table->item(row, column);
+        texts << (item ? item->text() : QString());
+    }
+    return texts;
 }
 
 QByteArray hex(const char *text)

@@ -40,6 +40,9 @@ public:
     // The receive window as lines.
     QString receiveText() const;
     QStringList receiveLines() const;
+
+    // The texts of one row of the frame log, an empty text for a cell never written.
+    QStringList logRowTexts(int row) const;
 };
 
 // The bytes of a hex text such as "55 01 c2".

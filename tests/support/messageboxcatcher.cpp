@@ -25,8 +25,9 @@ void MessageBoxCatcher::closeOpenBoxes()
         if (!box || !box->isVisible() || box->property("caught").toBool())
             continue;
         box->setProperty("caught", true);
-        boxes.append({box->windowTitle(), box->text(), int(box->buttons().size())});
-        if (QAbstractButton *ok = box->button(QMessageBox::Ok))
+        QAbstractButton *ok = box->button(QMessageBox::Ok);
+        boxes.append({box->windowTitle(), box->text(), int(box->buttons().size()), box->icon(), ok != nullptr});
+        if (ok)
             ok->click();
         else
             box->reject();

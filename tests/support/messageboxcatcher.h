@@ -2,6 +2,7 @@
 #define MESSAGEBOXCATCHER_H
 
 #include <QList>
+#include <QMessageBox>
 #include <QObject>
 #include <QString>
 #include <QTimer>
@@ -18,6 +19,8 @@ public:
         QString title;
         QString text;
         int buttonCount = 0;
+        QMessageBox::Icon icon = QMessageBox::NoIcon;
+        bool hasOk = false;
     };
 
     MessageBoxCatcher();

@@ -19,6 +19,7 @@ struct MainWindowTestAccess
     QByteArray txFrame() const { return bytes(w.txFrame, TxFrameSize); }
     QByteArray queryFrame() const { return bytes(w.queryFrame, FrameBufferSize); }
     QByteArray transSetFrame() const { return bytes(w.transSetFrame, FrameBufferSize); }
+    quint8 *transSetFrameData() { return w.transSetFrame; }
     QByteArray transFrame() const { return bytes(w.transFrame, FrameBufferSize); }
     qint32 &transFrameLength() { return w.transFrameLength; }
     QByteArray &resetFrame() { return w.resetFrame; }
@@ -43,12 +44,26 @@ struct MainWindowTestAccess
     ReceivedFrameRecord &receivedRecord() { return w.receivedRecord; }
     TransparentRxFrame &transRxFrame() { return w.transRxFrame; }
     QTimer &rxTimer() { return w.rxTimer; }
+    QTimer &rxDeadline() { return w.rxDeadline; }
     QSerialPort *serial() const { return w.serial; }
+
+    // The receive window helpers every echo and status line goes through.
+    void appendToLastLine(const QString &text) { w.appendToLastLine(text); }
+    void appendStatusLine(const QString &line) { w.appendStatusLine(line); }
+    void echoFrame(const QByteArray &frame)
+    {
+        w.echoFrame(reinterpret_cast<const quint8 *>(frame.constData()), frame.size());
+    }
 
     // Where lastCommand points, for "refers to that buffer" checks.
     const quint8 *channelFrameAddress(int k) const { return w.channelFrames[k]; }
     const quint8 *queryFrameAddress() const { return w.queryFrame; }
     const quint8 *transSetFrameAddress() const { return w.transSetFrame; }
+
+    // The CAN frame decoders on their own, without the dispatcher's routing.
+    quint8 *txFrameData() { return w.txFrame; }
+    void processCanFrames(QByteArray &buffer) { w.processCanFrames(buffer); }
+    void processTransparentData(QByteArray &buffer) { w.processTransparentData(buffer); }
 };
 
 #endif // WINDOWACCESS_H

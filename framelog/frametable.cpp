@@ -1,0 +1,95 @@
+#include "framelog/framelog.h"
+#include "mainwindow/mainwindow.h"
+
+#include "ui_mainwindow.h"
+
+#include <QHeaderView>
+#include <QTableWidget>
+
+#include <array>
+
+namespace {
+
+// Columns 1 to 6 of a row; column 0 is the number.
+using RowCells = std::array<QString, LogColumnCount - 1>;
+
+QString idDigits(const quint8 *bytes, int count)
+{
+    return QStringLiteral("0x") + QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(bytes), count).toHex());
+}
+
+// Sent and received rows never show the all-ones number: it turns into 0.
+quint32 nextLinkFrameNumber(quint32 &frameCount)
+{
+    ++frameCount;
+    if (frameCount == 0xFFFFFFFFu)
+        frameCount = 0;
+    return frameCount;
+}
+
+quint32 nextRawFrameNumber(quint32 &frameCount)
+{
+    return ++frameCount;
+}
+
+// Fills the ring's next row and moves the ring on.
+void writeLogRow(QTableWidget *table, qint32 &logRow, quint32 number, const RowCells &cells)
+{
+    auto *numberItem = new QTableWidgetItem(QString::number(number));
+    numberItem->setTextAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+    table->setItem(logRow, NumberColumn, numberItem);
+    for (int column = DirectionColumn; column < LogColumnCount; ++column) {
+        auto *item = new QTableWidgetItem(cells[column - 1]);
+        if (column != DataColumn)
+            item->setTextAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+        table->setItem(logRow, column, item);
+    }
+    logRow = (logRow + 1) % LogRowCount;
+}
+
+} // namespace
+
+void MainWindow::initFrameTable()
+{
+    QTableWidget *table = ui->table;
+    table->setColumnCount(LogColumnCount);
+    table->setRowCount(LogRowCount);
+    table->setHorizontalHeaderLabels({tr("编号"), tr("数据方向"), tr("帧类型"), tr("帧ID类型"), tr("帧ID"),
+                                      tr("数据长度"), tr("数据")});
+    table->verticalHeader()->setDefaultSectionSize(LogRowHeight);
+    table->horizontalHeader()->setDefaultSectionSize(LogColumnWidth);
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table->setColumnWidth(DataColumn, LogDataColumnWidth);
+}
+
+void MainWindow::addSentRow(SentFrameRecord &record)
+{
+    const QString data = record.frame ? hexText(record.frame, frameLength(record.frame)) : QString();
+    record.number = nextLinkFrameNumber(frameCount);
+    writeLogRow(ui->table, logRow, record.number, {record.direction, record.frameType, record.idType, record.frameId,
+                                QString::number(record.dataLength), data});
+}
+
+void MainWindow::addReceivedRow(ReceivedFrameRecord &record)
+{
+    const QString data = hexText(record.frame);
+    record.number = nextLinkFrameNumber(frameCount);
+    writeLogRow(ui->table, logRow, record.number, {record.direction, record.frameType, record.idType, record.frameId,
+                                QString::number(record.dataLength), data});
+}
+
+void MainWindow::addTransparentTxRow(const unsigned char *bytes)
+{
+    const int length = qBound(0, int(transFrameLength), int(sizeof transFrame));
+    const int idBytes = length == 12 ? 4 : 2;
+    const QString data = hexText(bytes, length);
+    writeLogRow(ui->table, logRow, nextRawFrameNumber(frameCount), {QStringLiteral("0x01"), QStringLiteral("00"), QStringLiteral("00"),
+                                                 idDigits(bytes, qMin(idBytes, length)), QStringLiteral("08"), data});
+}
+
+void MainWindow::addTransparentRxRow(TransparentRxFrame &chunk)
+{
+    const QString data = hexText(chunk.bytes);
+    writeLogRow(ui->table, logRow, nextRawFrameNumber(frameCount), {QStringLiteral("0x02"), QStringLiteral("00"), QStringLiteral("00"),
+                                                 chunk.frameId, QStringLiteral("08"), data});
+}

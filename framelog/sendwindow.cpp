@@ -1,0 +1,160 @@
+#include "framelog/framelog.h"
+#include "mainwindow/mainwindow.h"
+
+#include "ui_mainwindow.h"
+
+#include <QRegularExpression>
+
+#include <cstring>
+
+namespace {
+
+constexpr int IdPos = 7;
+constexpr quint8 ExtendedIdBit = 0x80;
+constexpr quint8 RemoteFrameBit = 0x40;
+
+const QString Standard = QStringLiteral("stdandard");
+const QString Extended = QStringLiteral("extended");
+
+QString idText(const QString &typed)
+{
+    static const QRegularExpression whitespace(QStringLiteral("\\s"));
+    return QString(typed).remove(whitespace);
+}
+
+// Anything that is not a hex number of at most 32 bits counts as 0.
+quint32 idValue(const QString &text)
+{
+    bool ok = false;
+    const quint32 value = text.toUInt(&ok, 16);
+    return ok ? value : 0;
+}
+
+// Bit offsets of 32 and more would be undefined shifts; the receive side
+// takes its offset modulo 32 as well.
+int offsetShift(const QString &text)
+{
+    return int(quint32(text.toInt()) & 31u);
+}
+
+} // namespace
+
+void MainWindow::on_sendButton_clicked()
+{
+    channelSaveActive = false;
+    if (transparentOn) {
+        sendTransparentFrame();
+        return;
+    }
+    if (!forwardSaved) {
+        showError(QStringLiteral("请点击转发数据按钮保存设置"));
+        return;
+    }
+    if (!buildSendFrame())
+        return;
+    fillSentRecord();
+    const int length = frameLength(txFrame);
+    addSentRow(sentRecord);
+    echoFrame(txFrame, length);
+    writeToPort(txFrame, length);
+}
+
+bool MainWindow::buildSendFrame()
+{
+    const QString format = ui->FrameFormat->currentText();
+    const QString type = ui->FrameType->currentText();
+    if (type == QLatin1String("NO") || format == QLatin1String("NO") || ui->FrameID->text() == QLatin1String(" ")) {
+        showError(QStringLiteral("Please Check the FrameFormat and FrameID"));
+        return false;
+    }
+    const bool extended = type == Extended;
+    const bool remote = format == QLatin1String("RemoteFrame");
+    txFrame[PayloadPos] = quint8((extended ? ExtendedIdBit : 0) | (remote ? RemoteFrameBit : 0));
+
+    const QString id = idText(ui->FrameID->text());
+    const QByteArray idBytes = decodeHexInput(id);
+    const quint32 value = idValue(id);
+    const int idCount = extended ? 4 : 2;
+
+    QByteArray data;
+    if (!remote) {
+        data = decodeHexInput(ui->textEdit_2->toPlainText());
+        if (value > (extended ? 0x1FFFFFFFu : 0x7FFu)) {
+            showError(extended ? QStringLiteral("输入扩展帧ID超出范围") : QStringLiteral("输入标准帧ID超出范围"));
+            return false;
+        }
+    }
+    if (idBytes.size() != idCount) {
+        showError(extended ? QStringLiteral("扩展帧ID长度和帧类型不匹配") : QStringLiteral("标准帧ID长度和帧类型不匹配"));
+        return false;
+    }
+    if (data.size() > MaxCanDataBytes) {
+        showError(QStringLiteral("数据长度超过8"));
+        return false;
+    }
+
+    std::memcpy(txFrame + IdPos, idBytes.constData(), size_t(idCount));
+    std::memcpy(txFrame + IdPos + idCount, data.constData(), size_t(data.size()));
+    txFrame[LengthPos] = quint8(2 + idCount + data.size());
+    sealFrame(txFrame);
+    return true;
+}
+
+void MainWindow::fillSentRecord()
+{
+    sentRecord.number = 0;
+    sentRecord.direction = QStringLiteral("0x01");
+    sentRecord.dataLength = txFrame[LengthPos];
+    sentRecord.frameType = ui->FrameFormat->currentText();
+    sentRecord.frameId = QStringLiteral("0x") + idText(ui->FrameID->text());
+    sentRecord.idType = ui->FrameType->currentText();
+    sentRecord.frame = txFrame;
+}
+
+void MainWindow::sendTransparentFrame()
+{
+    buildTransparentFrame();
+    if (transFrameLength != 10 && transFrameLength != 12)
+        return;
+    addTransparentTxRow(transFrame);
+    writeToPort(transFrame, transFrameLength);
+    transFrameLength = 0;
+    std::memset(transFrame, 0, sizeof transFrame);
+}
+
+void MainWindow::buildTransparentFrame()
+{
+    const QString dataText = ui->textEdit_2->toPlainText();
+    if (dataText.isEmpty())
+        return;
+    const QByteArray idBytes = decodeHexInput(idText(ui->FrameID->text()));
+    const QByteArray data = decodeHexInput(dataText);
+    const int shift = offsetShift(ui->OffsetBit->text());
+
+    const QString mode = ui->TransFrameType->currentText();
+    if (mode != Standard && mode != Extended)
+        return;
+    const bool extended = mode == Extended;
+    if (ui->FrameType->currentText() != mode) {
+        showError(QStringLiteral("透传帧类型设置和帧类型不匹配"));
+        return;
+    }
+    if (extended ? (idBytes.isEmpty() || idBytes.size() > 4) : idBytes.size() != 2) {
+        showError(QStringLiteral("帧ID长度和帧类型不匹配"));
+        return;
+    }
+    if (data.size() != MaxCanDataBytes) {
+        showError(QStringLiteral("数据长度不为8"));
+        return;
+    }
+
+    quint32 field = 0;
+    for (char byte : idBytes)
+        field = (field << 8) | quint8(byte);
+    field <<= shift;
+    const int idCount = extended ? 4 : 2;
+    for (int k = 0; k < idCount; ++k)
+        transFrame[k] = quint8(field >> (8 * (idCount - 1 - k)));
+    std::memcpy(transFrame + idCount, data.constData(), MaxCanDataBytes);
+    transFrameLength = idCount + MaxCanDataBytes;
+}

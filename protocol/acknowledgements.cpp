@@ -1,0 +1,116 @@
+#include "mainwindow/mainwindow.h"
+
+#include "ui_mainwindow.h"
+
+#include <cstring>
+
+namespace {
+
+// Check byte positions of the frames the hub acknowledges by repeating them.
+constexpr int ChannelCheckPos = 11;
+constexpr int TransCheckPos = 8;
+constexpr int ResetCheckPos = 14;
+
+constexpr const char *ChannelNames[ChannelCount] = {"Can0", "Can1", "Can2", "Can3", "Can4", "Uart"};
+
+// The hub may answer with a flag and check byte of its own; the ones sent are
+// put back before the comparison. A reply too short for the check byte stays
+// short and fails it.
+void restoreSentBytes(QByteArray &reply, int checkPos, char sentCheck)
+{
+    reply[FlagPos] = char(FlagByte);
+    if (reply.size() > checkPos)
+        reply[checkPos] = sentCheck;
+}
+
+QByteArray frameBytes(const quint8 *frame)
+{
+    return QByteArray::fromRawData(reinterpret_cast<const char *>(frame), frameLength(frame));
+}
+
+} // namespace
+
+bool MainWindow::handleAcknowledgement(const quint8 *sentFrame, QByteArray &reply)
+{
+    // Nothing has been sent that this could acknowledge.
+    if (!sentFrame || reply.size() <= PayloadPos)
+        return false;
+    const QByteArray sent = frameBytes(sentFrame);
+    if (quint8(reply.at(CommandPos)) == Command::ChannelSettings)
+        return channelAcknowledged(sent, reply);
+    return transparentAcknowledged(sent, reply);
+}
+
+// The channel number in the reply picks the pending channel it belongs to.
+bool MainWindow::channelAcknowledged(const QByteArray &sent, QByteArray &reply)
+{
+    int k = 0;
+    while (k < ChannelCount && !(channelReplyPending[k] && channelFrames[k][PayloadPos] == quint8(reply.at(PayloadPos))))
+        ++k;
+    if (k == ChannelCount)
+        return false;
+
+    restoreSentBytes(reply, ChannelCheckPos, char(channelFrames[k][ChannelCheckPos]));
+    const bool positive = frameMatches(sent, reply);
+    const QString name = QString::fromLatin1(ChannelNames[k]);
+    appendStatusLine(name + (positive ? QStringLiteral("配置成功\r\n") : QStringLiteral("配置失败\r\n")));
+    if (positive)
+        channelReplyPending[k] = false;
+    std::memset(channelFrames[k], 0, FrameBufferSize);
+    return positive;
+}
+
+// The mode taken is the one TransSwitch shows now, not when the setting was sent.
+bool MainWindow::transparentAcknowledged(const QByteArray &sent, QByteArray &reply)
+{
+    restoreSentBytes(reply, TransCheckPos, char(transSetFrame[TransCheckPos]));
+    const bool positive = frameMatches(sent, reply);
+    if (!positive) {
+        appendStatusLine(QStringLiteral("数据透传设置失败\r\n"));
+        std::memset(transSetFrame, 0, FrameBufferSize);
+        return false;
+    }
+    appendStatusLine(QStringLiteral("数据透传设置成功\r\n"));
+    if (ui->TransSwitch->currentText() == QLatin1String("TransOpen")) {
+        transparentOn = true;
+        transparentOff = false;
+        appendStatusLine(QStringLiteral("数据透传打开\r\n"));
+        transReplyPending = false;
+    }
+    if (ui->TransSwitch->currentText() == QLatin1String("TransOff")) {
+        transparentOff = true;
+        transparentOn = false;
+        appendStatusLine(QStringLiteral("数据透传关闭\r\n"));
+        transReplyPending = false;
+    }
+    transRxBuffer.clear();
+    std::memset(transSetFrame, 0, FrameBufferSize);
+    return true;
+}
+
+// The version is the payload; an incomplete reply gives what arrived of it
+// before its last two bytes.
+void MainWindow::handleVersionReply(QByteArray &reply)
+{
+    appendStatusLine(QStringLiteral("读取固件版本成功\n"));
+    const int declared = reply.size() > LengthPos ? quint8(reply.at(LengthPos)) : 0;
+    const QByteArray version = reply.mid(PayloadPos, qBound(0, reply.size() - FrameOverhead, declared));
+    const int zero = version.indexOf('\0');
+    ui->FirmwareV->setText(QString::fromUtf8(zero < 0 ? version : version.left(zero)));
+    appendStatusLine(QString::fromLatin1(version.toHex()));
+    appendStatusLine(QStringLiteral("读取固件版本成功\n"));
+    versionReplyPending = false;
+}
+
+void MainWindow::handleResetReply(QByteArray &reply)
+{
+    // Only a reply flagged 0x02 may carry a check byte of its own. Before any
+    // reset was sent resetFrame is empty and matches every reply.
+    if (reply.size() > FlagPos && quint8(reply.at(FlagPos)) == ResetAckFlag) {
+        const char sentCheck = resetFrame.size() > ResetCheckPos ? resetFrame.at(ResetCheckPos) : '\0';
+        restoreSentBytes(reply, ResetCheckPos, sentCheck);
+    }
+    const bool positive = frameMatches(resetFrame, reply);
+    appendStatusLine(positive ? QStringLiteral("系统复位成功\n") : QStringLiteral("系统复位失败\n"));
+    resetReplyPending = false;
+}

@@ -1,0 +1,157 @@
+#include "mainwindow/mainwindow.h"
+#include "protocol/canframes.h"
+
+#include "ui_mainwindow.h"
+
+namespace {
+
+constexpr int FrameInfoPos = 5;
+constexpr int IdPos = 7;
+constexpr quint8 ExtendedIdBit = 0x80;
+constexpr quint8 RemoteFrameBit = 0x40;
+
+// Where a frame search ends: its 0x55 stays at the start of what is kept.
+void keepFrom(QByteArray &buffer, int start)
+{
+    buffer.remove(0, start);
+}
+
+QString idDigits(const QByteArray &bytes)
+{
+    return QStringLiteral("0x") + QString::fromLatin1(bytes.toHex());
+}
+
+// What a 0x55 in the buffer turned out to be.
+enum class Candidate {
+    CanFrame,  // a whole 0x41 frame
+    Partial,   // a 0x41 frame, or a frame yet without command byte, whose rest is on its way
+    Garbled,   // a 0x41 frame that does not end in 0xAA: the 0x55 started no frame
+    OtherKind, // a frame with another command byte
+    EndTooSoon // the next 0xAA stands within the first five bytes
+};
+
+// `end` is the first 0xAA at or after the 0x55 at `i`, or n when there is none.
+Candidate judge(const quint8 *bytes, int n, int i, int end, int &length)
+{
+    length = i + LengthPos < n ? bytes[i + LengthPos] + FrameOverhead : FrameOverhead;
+    const bool commandArrived = i + CommandPos < n;
+    const bool canFrame = commandArrived && bytes[i + CommandPos] == Command::CanFrame;
+    const bool whole = i + LengthPos < n && i + length <= n;
+    if (end == n) {
+        if (commandArrived && !canFrame)
+            return Candidate::OtherKind;
+        return canFrame && whole ? Candidate::Garbled : Candidate::Partial;
+    }
+    if (end - i <= LengthPos)
+        return Candidate::EndTooSoon;
+    if (!canFrame)
+        return Candidate::OtherKind;
+    if (!whole)
+        return Candidate::Partial;
+    return bytes[i + length - 1] == EndByte ? Candidate::CanFrame : Candidate::Garbled;
+}
+
+} // namespace
+
+// Every search goes on after the frame or the false start just passed over, so
+// one call reads each byte a bounded number of times however many frames there
+// are. After a false start (a byte lost or corrupted on the line) only a CAN
+// frame ends the search, so that junk is not handed to the dispatcher.
+void MainWindow::processCanFrames(QByteArray &buffer)
+{
+    const int n = buffer.size();
+    const auto *bytes = reinterpret_cast<const quint8 *>(buffer.constData());
+    int from = 0;
+    int end = -1;
+    bool resyncing = false;
+    for (;;) {
+        const int i = buffer.indexOf(char(StartByte), from);
+        if (i < 0) {
+            buffer.clear();
+            return;
+        }
+        from = i + 1;
+        if (end < i) {
+            end = buffer.indexOf(char(EndByte), i);
+            if (end < 0)
+                end = n;
+        }
+        int length = 0;
+        switch (judge(bytes, n, i, end, length)) {
+        case Candidate::CanFrame:
+            decodeCanFrame(buffer.mid(i, length));
+            addReceivedRow(receivedRecord);
+            resyncing = false;
+            from = i + length;
+            break;
+        case Candidate::Garbled:
+            resyncing = true;
+            break;
+        case Candidate::Partial:
+            keepFrom(buffer, i); // the rest comes in a later run
+            return;
+        case Candidate::OtherKind:
+            if (resyncing)
+                break;
+            keepFrom(buffer, i); // the dispatcher takes it from here
+            return;
+        case Candidate::EndTooSoon:
+            if (resyncing)
+                break;
+            buffer.clear();
+            return;
+        }
+    }
+}
+
+void MainWindow::decodeCanFrame(const QByteArray &frame)
+{
+    const auto info = quint8(frame.at(FrameInfoPos));
+    const bool extended = info & ExtendedIdBit;
+    // A length byte too small for the ID leaves only part of it in the payload.
+    const int payloadEnd = frame.size() - 2;
+    const int idCount = qBound(0, payloadEnd - IdPos, extended ? 4 : 2);
+
+    receivedRecord.idType = extended ? QStringLiteral("extended") : QStringLiteral("stdandard");
+    receivedRecord.frameId = idDigits(frame.mid(IdPos, idCount));
+    receivedRecord.frameType = (info & RemoteFrameBit) ? QStringLiteral("RemoteFrame") : QStringLiteral("DateFrame");
+    receivedRecord.direction = QStringLiteral("0x02");
+    receivedRecord.dataLength = qint8(frame.at(LengthPos));
+    receivedRecord.frame = frame;
+}
+
+void MainWindow::processTransparentData(QByteArray &buffer)
+{
+    const QString mode = ui->TransFrameType->currentText();
+    int chunkSize = 0;
+    if (mode == QLatin1String("stdandard"))
+        chunkSize = StandardChunkSize;
+    else if (mode == QLatin1String("extended"))
+        chunkSize = ExtendedChunkSize;
+    else {
+        if (buffer.size() > TransRxBufferMax)
+            buffer.remove(0, buffer.size() - TransRxBufferMax);
+        return;
+    }
+    const int n = buffer.size();
+    if (n < chunkSize)
+        return;
+
+    if (chunkSize == StandardChunkSize) {
+        // The hub sends the standard ID low byte first, shifted by the offset.
+        const quint32 v = quint8(buffer.at(0)) | quint32(quint8(buffer.at(1))) << 8;
+        const quint32 shifted = v >> (quint32(transIdOffset) & 31u);
+        QByteArray id;
+        id.append(char(shifted & 0xFF));
+        id.append(char((shifted >> 8) & 0xFF));
+        transRxFrame.frameId = idDigits(id);
+    } else {
+        transRxFrame.frameId = idDigits(buffer.left(4));
+    }
+    const int chunks = n / chunkSize;
+    for (int k = 0; k < chunks; ++k) {
+        transRxFrame.bytes = buffer.mid(k * chunkSize, chunkSize);
+        addTransparentRxRow(transRxFrame);
+    }
+    buffer.remove(0, chunks * chunkSize);
+}

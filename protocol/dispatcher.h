@@ -1,0 +1,12 @@
+#ifndef DISPATCHER_H
+#define DISPATCHER_H
+
+// Bytes kept without both frame markers while the hub is not in transparent
+// mode; more than this cannot be the head of any reply the hub sends.
+constexpr int IncompleteBufferMax = 39; // bytes
+
+// Bytes held back on the raw path or while CAN frames wait for the display
+// to be switched on; older bytes are dropped beyond this.
+constexpr int RxBufferMax = 64 * 1024; // bytes
+
+#endif // DISPATCHER_H

@@ -1,0 +1,136 @@
+#include "mainwindow/mainwindow.h"
+
+#include <QStringList>
+
+#include <cstddef>
+
+namespace {
+
+// Positions in the channel query reply: the channel settings frame's fields,
+// then the bus state.
+constexpr int ChannelNoPos = 5;
+constexpr int RateCodePos = 6;
+constexpr int RouteMaskPos = 7;
+constexpr int FrameModePos = 8;
+constexpr int CheckIntervalPos = 9; // two bytes, most significant first
+constexpr int BusStatePos = 11;
+
+// Positions in the transparent settings reply.
+constexpr int TransModePos = 5;
+constexpr int TransIdTypePos = 6;
+constexpr int IdOffsetPos = 7;
+
+constexpr quint8 HighBit = 0x80;  // extended frames; transparent mode on
+constexpr quint8 CheckModeMask = 0x7F;
+constexpr int RateCount = 9;
+
+constexpr const char *ChannelTexts[ChannelCount] = {"CAN通道0", "CAN通道1", "CAN通道2", "CAN通道3", "CAN通道4", "UART通道"};
+
+constexpr const char *CanRateTexts[RateCount] = {
+    "CAN波特率：5Kbps",  "CAN波特率:10Kbps",  "CAN波特率:20Kbps",  "CAN波特率:25Kbps",  "CAN波特率:50Kbps",
+    "CAN波特率:100Kbps", "CAN波特率:125Kbps", "CAN波特率:250Kbps", "CAN波特率:500Kbps",
+};
+
+constexpr const char *UartRateTexts[RateCount] = {
+    "CAN波特率:4800bps",   "CAN波特率:9600bps",   "CAN波特率:19200bps",  "CAN波特率:38400bps", "CAN波特率:57600Kbps",
+    "CAN波特率:115200bps", "CAN波特率:128000bps", "CAN波特率:230400bps", "CAN波特率:256000bps",
+};
+
+struct RouteText
+{
+    const char *set;
+    const char *clear;
+};
+
+// One per routeMask bit, CAN0 to CAN4 and then the serial side.
+constexpr RouteText RouteTexts[ChannelCount] = {
+    {"转发都CAN0", "不转发到CAN0"}, {"转发都CAN1", "不转发到CAN1"}, {"转发都CAN2", "不转发到CAN2"},
+    {"转发都CAN3", "不转发到CAN3"}, {"转发都CAN4", "不转发到CAN4"}, {"转发到串口", "不转发到串口"},
+};
+
+// Indexed by the frame mode without its extended bit; 0 names no mode.
+constexpr const char *CheckModeTexts[] = {nullptr, "单次检查模式", "循环检查模式", "无检查模式"};
+
+constexpr const char *BusStateTexts[] = {"总线检查状态", "正常通信状态", "线路短接状态", "线路反接状态",
+                                         "线路未连接状态"};
+
+template <std::size_t N> const char *textFor(const char *const (&table)[N], quint8 value)
+{
+    return value < N ? table[value] : nullptr;
+}
+
+QString frameTypeText(quint8 byte)
+{
+    return QString::fromUtf8((byte & HighBit) ? "扩展帧" : "标准帧");
+}
+
+// A line is shown only when the bytes it is made of arrived.
+class ReplyLines
+{
+public:
+    explicit ReplyLines(const QByteArray &reply) : reply(reply) {}
+
+    bool has(int pos) const { return pos < reply.size(); }
+    quint8 at(int pos) const { return quint8(reply.at(pos)); }
+    void add(const char *text)
+    {
+        if (text)
+            lines.append(QString::fromUtf8(text));
+    }
+    void add(const QString &text) { lines.append(text); }
+
+    const QByteArray &reply;
+    QStringList lines;
+};
+
+QStringList channelSettingsLines(const QByteArray &reply)
+{
+    ReplyLines r(reply);
+    if (r.has(ChannelNoPos))
+        r.add(textFor(ChannelTexts, r.at(ChannelNoPos)));
+    if (r.has(RateCodePos)) {
+        const bool uart = r.at(ChannelNoPos) == UartChannel;
+        r.add(textFor(uart ? UartRateTexts : CanRateTexts, r.at(RateCodePos)));
+    }
+    if (r.has(RouteMaskPos)) {
+        for (int bit = 0; bit < ChannelCount; ++bit)
+            r.add((r.at(RouteMaskPos) >> bit) & 1 ? RouteTexts[bit].set : RouteTexts[bit].clear);
+    }
+    if (r.has(FrameModePos) && r.at(FrameModePos) != 0) {
+        r.add(frameTypeText(r.at(FrameModePos)));
+        r.add(textFor(CheckModeTexts, quint8(r.at(FrameModePos) & CheckModeMask)));
+    }
+    if (r.has(CheckIntervalPos + 1))
+        r.add(QStringLiteral("检查时间为0x") + QString::fromLatin1(reply.mid(CheckIntervalPos, 2).toHex()));
+    if (r.has(BusStatePos))
+        r.add(textFor(BusStateTexts, r.at(BusStatePos)));
+    return r.lines;
+}
+
+QStringList transparentSettingsLines(const QByteArray &reply)
+{
+    ReplyLines r(reply);
+    if (r.has(TransModePos))
+        r.add((r.at(TransModePos) & HighBit) ? "开启透传" : "关闭透传");
+    if (r.has(TransIdTypePos))
+        r.add(frameTypeText(r.at(TransIdTypePos)));
+    if (r.has(IdOffsetPos)) {
+        const bool extended = r.at(TransIdTypePos) & HighBit;
+        r.add(QString::fromUtf8(extended ? "扩展帧偏移:" : "标准帧偏移:")
+              + QString::fromLatin1(reply.mid(IdOffsetPos, 1).toHex()) + QStringLiteral("\r\n"));
+    }
+    return r.lines;
+}
+
+} // namespace
+
+// The settings are only shown, never put back into the widgets; a reply for
+// another channel than the one asked for is shown as it comes.
+void MainWindow::handleQueryReply(QByteArray &reply)
+{
+    const bool channelReply = reply.size() > CommandPos && quint8(reply.at(CommandPos)) == Command::ChannelQuery;
+    const QStringList lines = channelReply ? channelSettingsLines(reply) : transparentSettingsLines(reply);
+    for (const QString &line : lines)
+        appendStatusLine(line);
+    queryReplyPending = false;
+}

@@ -1,0 +1,40 @@
+#include "app/presentation.h"
+#include "mainwindow/mainwindow.h"
+#include "sim/demoport.h"
+#include "sim/simoptions.h"
+#include "sim/simulatedhub.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QTextStream>
+
+// The program with a simulated hub as its peer, in the same event loop.
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "The CAN hub tool with a simulated hub attached: its port is listed first and selected."));
+    parser.addHelpOption();
+    addSimOptions(parser, QStringLiteral("0.5"));
+    parser.process(app);
+
+    QTextStream err(stderr);
+    SimulatedHub hub;
+    if (!hub.isValid()) {
+        err << "canhub-demo: no pseudo-terminal: " << hub.errorString() << Qt::endl;
+        return 1;
+    }
+    QString error;
+    if (!applySimOptions(parser, hub, &error)) {
+        err << "canhub-demo: " << error << Qt::endl;
+        return 2;
+    }
+
+    MainWindow window;
+    attachDemoPort(window, hub.slavePath());
+    presentMainWindow(window);
+    window.show();
+    QTextStream(stdout) << "Simulated hub on " << hub.slavePath() << Qt::endl;
+    return app.exec();
+}

@@ -1,0 +1,144 @@
+#include "sim/hubwire.h"
+
+#include "protocol/linkframe.h"
+
+namespace {
+
+constexpr quint32 FirstStandardId = 0x123;
+constexpr quint32 FirstExtendedId = 0x12345678;
+constexpr quint32 StandardIdMask = 0x7FF;
+constexpr quint32 ExtendedIdMask = 0x1FFFFFFF;
+
+void appendId(QByteArray &out, quint32 id, int bytes)
+{
+    for (int shift = 8 * (bytes - 1); shift >= 0; shift -= 8)
+        out.append(char(quint8(id >> shift)));
+}
+
+} // namespace
+
+QByteArray canFrameMessage(const SimCanFrame &frame, quint8 channel)
+{
+    QByteArray payload;
+    payload.append(char(frame.frameInfo()));
+    payload.append(char(channel));
+    appendId(payload, frame.id, frame.extended ? 4 : 2);
+    payload.append(frame.data);
+    return makeFrame(Command::CanFrame, payload);
+}
+
+bool parseCanFrameMessage(const QByteArray &linkFrame, SimCanFrame *frame, quint8 *targetMask)
+{
+    const auto *f = reinterpret_cast<const quint8 *>(linkFrame.constData());
+    if (linkFrame.size() < FrameOverhead + 2)
+        return false;
+    const int len = f[LengthPos];
+    const bool extended = f[PayloadPos] & ExtendedIdBit;
+    const int idBytes = extended ? 4 : 2;
+    if (len < 2 + idBytes || linkFrame.size() < len + FrameOverhead)
+        return false;
+    frame->extended = extended;
+    frame->remote = f[PayloadPos] & RemoteFrameBit;
+    frame->id = 0;
+    for (int i = 0; i < idBytes; ++i)
+        frame->id = (frame->id << 8) | f[PayloadPos + 2 + i];
+    frame->data = linkFrame.mid(PayloadPos + 2 + idBytes, len - 2 - idBytes);
+    *targetMask = f[PayloadPos + 1];
+    return true;
+}
+
+QByteArray rawChunk(const SimCanFrame &frame, bool extended, int offset)
+{
+    const int idBytes = extended ? 4 : 2;
+    const quint64 shifted = quint64(frame.id) << (offset & 31);
+    QByteArray chunk;
+    appendId(chunk, quint32(shifted), idBytes);
+    chunk.append(frame.data.left(RawDataBytes));
+    chunk.append(QByteArray(RawDataBytes - qMin(RawDataBytes, frame.data.size()), '\0'));
+    return chunk;
+}
+
+SimCanFrame trafficFrame(quint32 n, bool extended, bool remote, int dataLength)
+{
+    SimCanFrame frame;
+    frame.extended = extended;
+    frame.remote = remote;
+    frame.id = extended ? (FirstExtendedId + n) & ExtendedIdMask : (FirstStandardId + n) & StandardIdMask;
+    if (!remote) {
+        for (int i = 0; i < qBound(0, dataLength, RawDataBytes); ++i)
+            frame.data.append(char(quint8(n + quint32(i))));
+    }
+    return frame;
+}
+
+LinkFrameReader::Start LinkFrameReader::frameAt(int pos, int *length) const
+{
+    const auto *f = reinterpret_cast<const quint8 *>(buffer.constData()) + pos;
+    const int available = buffer.size() - pos;
+    if (available < 1 || f[0] != StartByte)
+        return Start::NotFrame;
+    if (available > 1 && f[1] != AddressByte)
+        return Start::NotFrame;
+    if (available > CommandPos && !isKnownCommand(f[CommandPos]))
+        return Start::NotFrame;
+    if (available <= LengthPos)
+        return Start::Partial;
+    if (f[LengthPos] > MaxRequestPayload)
+        return Start::NotFrame;
+    const int total = frameLength(f);
+    if (available < total)
+        return Start::Partial;
+    if (f[total - 1] != EndByte || f[total - 2] != checkByte(f, quint8(total)))
+        return Start::NotFrame;
+    *length = total;
+    return Start::Frame;
+}
+
+QByteArray LinkFrameReader::takeFrame()
+{
+    for (;;) {
+        const int start = buffer.indexOf(char(StartByte));
+        if (start < 0) {
+            buffer.clear();
+            return {};
+        }
+        buffer.remove(0, start);
+        int length = 0;
+        switch (frameAt(0, &length)) {
+        case Start::Frame: {
+            const QByteArray frame = buffer.left(length);
+            buffer.remove(0, length);
+            return frame;
+        }
+        case Start::Partial:
+            return {};
+        case Start::NotFrame:
+            buffer.remove(0, 1);
+            break;
+        }
+    }
+}
+
+// A raw frame that happens to begin like a link frame waits until the frame
+// it seems to start could be complete (at most MaxRequestPayload + 7 bytes),
+// and is taken as raw once its end or check byte does not fit.
+QByteArray LinkFrameReader::takeMixed(int chunkSize, bool *isRaw)
+{
+    int length = 0;
+    switch (frameAt(0, &length)) {
+    case Start::Frame:
+        *isRaw = false;
+        break;
+    case Start::Partial:
+        return {};
+    case Start::NotFrame:
+        if (buffer.size() < chunkSize)
+            return {};
+        *isRaw = true;
+        length = chunkSize;
+        break;
+    }
+    const QByteArray taken = buffer.left(length);
+    buffer.remove(0, length);
+    return taken;
+}

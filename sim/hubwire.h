@@ -1,0 +1,78 @@
+#ifndef HUBWIRE_H
+#define HUBWIRE_H
+
+// What the simulated hub puts on and takes off the wire, without any I/O:
+// finding request frames in a byte stream, and the CAN frames it passes on.
+
+#include <QByteArray>
+#include <QMetaType>
+#include <QtGlobal>
+
+// The longest request payload the hub accepts; a longer length byte marks a
+// false start, so garbage cannot make the reader wait for hundreds of bytes.
+constexpr int MaxRequestPayload = 32;
+
+constexpr quint8 ExtendedIdBit = 0x80; // frame info and transIdType
+constexpr quint8 RemoteFrameBit = 0x40;
+constexpr quint8 UartRouteBit = 0x20;     // routeMask: pass to the serial side
+constexpr quint8 TransparentOnBit = 0x80; // transMode
+constexpr int RawDataBytes = 8;
+constexpr int StandardChunkSize = 10; // 2 ID bytes and 8 data bytes
+constexpr int ExtendedChunkSize = 12; // 4 ID bytes and 8 data bytes
+
+struct SimCanFrame
+{
+    bool extended = false;
+    bool remote = false;
+    quint32 id = 0;
+    QByteArray data;
+
+    quint8 frameInfo() const { return (extended ? ExtendedIdBit : 0) | (remote ? RemoteFrameBit : 0); }
+    bool operator==(const SimCanFrame &o) const
+    {
+        return extended == o.extended && remote == o.remote && id == o.id && data == o.data;
+    }
+};
+Q_DECLARE_METATYPE(SimCanFrame)
+
+// The 0x41 frame that passes `frame` to the PC; byte 6 is `channel`.
+QByteArray canFrameMessage(const SimCanFrame &frame, quint8 channel);
+
+// The CAN frame carried by a 0x41 request (byte 5 frame info, byte 6 target
+// mask, then the ID and data); false when the payload is too short for its ID.
+bool parseCanFrameMessage(const QByteArray &linkFrame, SimCanFrame *frame, quint8 *targetMask);
+
+// A transparent chunk: the ID shifted left by `offset`, cut to 16 or 32 bits,
+// most significant byte first, then 8 data bytes (padded with zeros).
+QByteArray rawChunk(const SimCanFrame &frame, bool extended, int offset);
+
+// The hub's own traffic frame number n; IDs and data count up with n so that
+// a receiver can tell the frames apart and see their order.
+SimCanFrame trafficFrame(quint32 n, bool extended, bool remote, int dataLength);
+
+// Splits a byte stream into request link frames: skips bytes up to a 0x55,
+// checks address, command, length, check byte and end byte, and keeps an
+// incomplete frame until its rest arrives.
+class LinkFrameReader
+{
+public:
+    void append(const QByteArray &bytes) { buffer.append(bytes); }
+
+    // The next complete frame, or an empty array when none is complete.
+    QByteArray takeFrame();
+
+    // In transparent mode the stream mixes link frames and raw frames of
+    // chunkSize bytes. Returns a link frame or a raw frame; *isRaw tells which.
+    QByteArray takeMixed(int chunkSize, bool *isRaw);
+
+    QByteArray pendingBytes() const { return buffer; }
+    void clear() { buffer.clear(); }
+
+private:
+    enum class Start { Frame, Partial, NotFrame };
+    Start frameAt(int pos, int *length) const;
+
+    QByteArray buffer;
+};
+
+#endif // HUBWIRE_H

@@ -1,0 +1,45 @@
+#include "sim/simoptions.h"
+#include "sim/simulatedhub.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QTextStream>
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("canhub-sim"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "Plays a CAN hub on a pseudo-terminal until stopped. Prints the port to open, e.g. /dev/pts/3."));
+    parser.addHelpOption();
+    addSimOptions(parser, QStringLiteral("0"));
+    const QCommandLineOption verbose(QStringLiteral("verbose"),
+                                     QStringLiteral("Print every frame received on standard error."));
+    parser.addOption(verbose);
+    parser.process(app);
+
+    QTextStream err(stderr);
+    SimulatedHub hub;
+    if (!hub.isValid()) {
+        err << "canhub-sim: no pseudo-terminal: " << hub.errorString() << Qt::endl;
+        return 1;
+    }
+    QString error;
+    if (!applySimOptions(parser, hub, &error)) {
+        err << "canhub-sim: " << error << Qt::endl;
+        return 2;
+    }
+    if (parser.isSet(verbose)) {
+        QObject::connect(&hub, &SimulatedHub::commandReceived, [&err](quint8, const QByteArray &frame) {
+            err << "frame " << hexText(frame) << Qt::endl;
+        });
+        QObject::connect(&hub, &SimulatedHub::rawFrameReceived, [&err](const QByteArray &bytes) {
+            err << "raw   " << hexText(bytes) << Qt::endl;
+        });
+    }
+
+    QTextStream(stdout) << hub.slavePath() << Qt::endl;
+    return app.exec();
+}

@@ -1,0 +1,219 @@
+#include "support/hubfixture.h"
+
+#include <QHeaderView>
+#include <QTableWidget>
+#include <QTest>
+
+#include <cstring>
+
+namespace {
+
+// The four ways an entry reaches the log.
+enum class Entry { Sent, Received, TransparentSent, TransparentReceived };
+
+const QByteArray sentFrame = hex("55 01 41 01 0c 00 03 01 23 11 22 33 44 55 66 77 88 b1 aa");
+const QByteArray receivedFrame = makeFrame(Command::CanFrame, hex("00 00 01 23 11 22 33 44 55 66 77 88"));
+const QByteArray receivedChunk = hex("12 34 01 02 03 04 05 06 07 08");
+
+} // namespace
+
+Q_DECLARE_METATYPE(Entry)
+
+// The ten-row ring that logs every frame sent and received.
+class FrameTableTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup() { f.reset(); }
+
+    void fresh_tenEmptyRowsUnderSevenHeaders();
+    void entry_showsItsCells_data();
+    void entry_showsItsCells();
+    void eleventhEntry_overwritesFirstRow();
+    void sentAndReceived_shareNumbersAndAdjacentRows();
+    void numbers_wrap_data();
+    void numbers_wrap();
+
+private:
+    void log(Entry entry);
+    QTableWidget *table() const { return f->find<QTableWidget>("table"); }
+
+    std::unique_ptr<HubFixture> f;
+};
+
+void FrameTableTest::init()
+{
+    f.reset(new HubFixture);
+    QVERIFY(f->openPort());
+    // What saving the targets CAN0 and CAN1 leaves in txFrame.
+    quint8 *tx = f->state.txFrameData();
+    std::memset(tx, 0, TxFrameSize);
+    std::memcpy(tx, "\x55\x01\x41\x01", 4);
+    tx[6] = 0x03;
+    f->state.forwardSaved() = true;
+}
+
+// Each entry through its real path: the send button in either mode, or the
+// decoders the dispatcher hands received bytes to.
+void FrameTableTest::log(Entry entry)
+{
+    QByteArray bytes;
+    switch (entry) {
+    case Entry::Sent:
+        f->state.transparentOn() = false;
+        f->choose("FrameFormat", QStringLiteral("Dataframe"));
+        f->choose("FrameType", QStringLiteral("stdandard"));
+        f->setText("FrameID", QStringLiteral("123"));
+        f->setText("textEdit_2", QStringLiteral("11 22 33 44 55 66 77 88"));
+        f->click("sendButton");
+        QCOMPARE(f->hub.waitForWritten(sentFrame.size()), sentFrame);
+        break;
+    case Entry::Received:
+        bytes = receivedFrame;
+        f->state.processCanFrames(bytes);
+        QVERIFY(bytes.isEmpty());
+        break;
+    case Entry::TransparentSent:
+        f->state.transparentOn() = true;
+        f->choose("TransFrameType", QStringLiteral("stdandard"));
+        f->choose("FrameType", QStringLiteral("stdandard"));
+        f->setText("OffsetBit", QStringLiteral("5"));
+        f->setText("FrameID", QStringLiteral("7FF"));
+        f->setText("textEdit_2", QStringLiteral("11 22 33 44 55 66 77 88"));
+        f->click("sendButton");
+        QCOMPARE(f->hub.waitForWritten(10), hex("ff e0 11 22 33 44 55 66 77 88"));
+        break;
+    case Entry::TransparentReceived:
+        f->choose("TransFrameType", QStringLiteral("stdandard"));
+        bytes = receivedChunk;
+        f->state.processTransparentData(bytes);
+        QVERIFY(bytes.isEmpty());
+        break;
+    }
+    QVERIFY2(f->boxes.boxes.isEmpty(), qPrintable(f->boxes.onlyText()));
+}
+
+void FrameTableTest::fresh_tenEmptyRowsUnderSevenHeaders()
+{
+    MainWindow window;
+    auto *t = window.findChild<QTableWidget *>(QStringLiteral("table"));
+    QCOMPARE(t->rowCount(), 10);
+    QCOMPARE(t->columnCount(), 7);
+    QStringList headers;
+    for (int c = 0; c < t->columnCount(); ++c)
+        headers << t->horizontalHeaderItem(c)->text();
+    QCOMPARE(headers, QStringList({"编号", "数据方向", "帧类型", "帧ID类型", "帧ID", "数据长度", "数据"}));
+    for (int r = 0; r < 10; ++r)
+        for (int c = 0; c < 7; ++c)
+            QVERIFY(!t->item(r, c));
+    QCOMPARE(t->editTriggers(), QAbstractItemView::NoEditTriggers);
+    // A font taller than the row height makes the header raise it.
+    QCOMPARE(t->verticalHeader()->defaultSectionSize(), qMax(17, t->verticalHeader()->minimumSectionSize()));
+    QCOMPARE(t->horizontalHeader()->defaultSectionSize(), 74);
+    QCOMPARE(t->columnWidth(0), 74);
+    QCOMPARE(t->columnWidth(6), 460);
+}
+
+void FrameTableTest::entry_showsItsCells_data()
+{
+    QTest::addColumn<Entry>("entry");
+    QTest::addColumn<QStringList>("cells");
+
+    QTest::newRow("sent") << Entry::Sent
+                          << QStringList{"1", "0x01", "Dataframe", "stdandard", "0x123", "12", hexText(sentFrame)};
+    QTest::newRow("received") << Entry::Received
+                              << QStringList{"1", "0x02", "DateFrame", "stdandard", "0x0123", "12",
+                                             hexText(receivedFrame)};
+    QTest::newRow("transparent sent") << Entry::TransparentSent
+                                      << QStringList{"1", "0x01", "00", "00", "0xffe0", "08",
+                                                     "ff e0 11 22 33 44 55 66 77 88 "};
+    QTest::newRow("transparent received") << Entry::TransparentReceived
+                                          << QStringList{"1", "0x02", "00", "00", "0x1234", "08",
+                                                         "12 34 01 02 03 04 05 06 07 08 "};
+}
+
+void FrameTableTest::entry_showsItsCells()
+{
+    QFETCH(Entry, entry);
+    QFETCH(QStringList, cells);
+
+    log(entry);
+    QVERIFY(!QTest::currentTestFailed());
+    QCOMPARE(f->logRowTexts(0), cells);
+    QVERIFY(cells.last().endsWith(QLatin1Char(' ')));
+    for (int c = 0; c < 6; ++c)
+        QCOMPARE(table()->item(0, c)->textAlignment(), int(Qt::AlignHCenter | Qt::AlignVCenter));
+    QVERIFY(!table()->item(0, 6)->data(Qt::TextAlignmentRole).isValid());
+    QCOMPARE(f->logRowTexts(1).join(QString()), QString());
+    QCOMPARE(f->state.logRow(), 1);
+}
+
+void FrameTableTest::eleventhEntry_overwritesFirstRow()
+{
+    for (int k = 0; k < 11; ++k) {
+        log(k % 2 ? Entry::TransparentReceived : Entry::Received);
+        QVERIFY(!QTest::currentTestFailed());
+    }
+    QCOMPARE(f->logRowTexts(0).first(), QStringLiteral("11"));
+    QCOMPARE(f->logRowTexts(0).at(1), QStringLiteral("0x02"));
+    for (int r = 1; r < 10; ++r)
+        QCOMPARE(f->logRowTexts(r).first(), QString::number(r + 1));
+    QCOMPARE(f->state.logRow(), 1);
+    QCOMPARE(f->state.frameCount(), 11u);
+}
+
+void FrameTableTest::sentAndReceived_shareNumbersAndAdjacentRows()
+{
+    log(Entry::Received);
+    log(Entry::Sent);
+    log(Entry::TransparentReceived);
+    QCOMPARE(f->logRowTexts(0).mid(0, 2), QStringList({"1", "0x02"}));
+    QCOMPARE(f->logRowTexts(1).mid(0, 2), QStringList({"2", "0x01"}));
+    QCOMPARE(f->logRowTexts(2).mid(0, 2), QStringList({"3", "0x02"}));
+    QCOMPARE(f->state.receivedRecord().number, 1u);
+    QCOMPARE(f->state.sentRecord().number, 2u);
+}
+
+void FrameTableTest::numbers_wrap_data()
+{
+    QTest::addColumn<quint32>("start");
+    QTest::addColumn<QList<Entry>>("entries");
+    QTest::addColumn<QStringList>("numbers");
+
+    // Sent and received rows pass over the all-ones value; raw rows count modulo 2^32.
+    QTest::newRow("sent skips all ones") << 0xFFFFFFFDu << QList<Entry>{Entry::Sent, Entry::Sent, Entry::Sent}
+                                         << QStringList{"4294967294", "0", "1"};
+    QTest::newRow("received skips all ones")
+        << 0xFFFFFFFDu << QList<Entry>{Entry::Received, Entry::Received, Entry::Received}
+        << QStringList{"4294967294", "0", "1"};
+    QTest::newRow("raw rows show all ones")
+        << 0xFFFFFFFDu << QList<Entry>{Entry::TransparentReceived, Entry::TransparentSent, Entry::TransparentReceived}
+        << QStringList{"4294967294", "4294967295", "0"};
+    QTest::newRow("received after all ones") << 0xFFFFFFFEu
+                                             << QList<Entry>{Entry::TransparentReceived, Entry::Received}
+                                             << QStringList{"4294967295", "0"};
+}
+
+void FrameTableTest::numbers_wrap()
+{
+    QFETCH(quint32, start);
+    QFETCH(QList<Entry>, entries);
+    QFETCH(QStringList, numbers);
+
+    f->state.frameCount() = start;
+    for (int k = 0; k < entries.size(); ++k) {
+        log(entries[k]);
+        QVERIFY(!QTest::currentTestFailed());
+        QCOMPARE(f->logRowTexts(k).first(), numbers[k]);
+        if (entries[k] == Entry::Sent)
+            QCOMPARE(QString::number(f->state.sentRecord().number), numbers[k]);
+        if (entries[k] == Entry::Received)
+            QCOMPARE(QString::number(f->state.receivedRecord().number), numbers[k]);
+    }
+    QCOMPARE(QString::number(f->state.frameCount()), numbers.last());
+}
+
+QTEST_MAIN(FrameTableTest)
+#include "tst_frametable.moc"

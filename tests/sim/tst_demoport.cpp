@@ -1,0 +1,62 @@
+#include "sim/demoport.h"
+#include "sim/simulatedhub.h"
+#include "support/hubfixture.h"
+
+#include <QComboBox>
+#include <QPushButton>
+#include <QTest>
+
+#include <memory>
+
+// The demo's window finds the simulated hub's port listed and selected.
+class DemoPortTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        window = std::make_unique<MainWindow>();
+        box = window->findChild<QComboBox *>(QStringLiteral("PortBox"));
+        QVERIFY(box);
+        QVERIFY(hub.isValid());
+        attachDemoPort(*window, hub.slavePath());
+    }
+
+    void cleanup() { window.reset(); }
+
+    void attach_listsPortFirstAndSelects()
+    {
+        QCOMPARE(box->itemText(0), hub.slavePath());
+        QCOMPARE(box->currentText(), hub.slavePath());
+    }
+
+    // What the window does on a left press: the list rebuilt from the system's ports.
+    void rebuiltList_keepsPortFirstAndSelected()
+    {
+        box->setCurrentIndex(box->count() - 1);
+        box->clear();
+        box->addItem(QStringLiteral("/dev/ttyS0"));
+        box->addItem(QStringLiteral("/dev/ttyS1"));
+
+        QCOMPARE(box->count(), 3);
+        QCOMPARE(box->itemText(0), hub.slavePath());
+        QCOMPARE(box->currentText(), hub.slavePath());
+        QCOMPARE(box->findText(hub.slavePath(), Qt::MatchExactly), 0);
+    }
+
+    void openButton_connectsToTheHub()
+    {
+        QVERIFY(!hub.peerAttached());
+        window->findChild<QPushButton *>(QStringLiteral("openButton"))->click();
+        QTRY_VERIFY(hub.peerAttached());
+    }
+
+private:
+    SimulatedHub hub;
+    std::unique_ptr<MainWindow> window;
+    QComboBox *box = nullptr;
+};
+
+QTEST_MAIN(DemoPortTest)
+#include "tst_demoport.moc"
