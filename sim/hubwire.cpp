@@ -49,10 +49,15 @@ bool parseCanFrameMessage(const QByteArray &linkFrame, SimCanFrame *frame, quint
 
 QByteArray rawChunk(const SimCanFrame &frame, bool extended, int offset)
 {
-    const int idBytes = extended ? 4 : 2;
     const quint64 shifted = quint64(frame.id) << (offset & 31);
     QByteArray chunk;
-    appendId(chunk, quint32(shifted), idBytes);
+    if (extended) {
+        appendId(chunk, quint32(shifted), 4);
+    } else {
+        // Towards the PC the hub puts the low-order byte of a standard ID first.
+        chunk.append(char(quint8(shifted)));
+        chunk.append(char(quint8(shifted >> 8)));
+    }
     chunk.append(frame.data.left(RawDataBytes));
     chunk.append(QByteArray(RawDataBytes - qMin(RawDataBytes, frame.data.size()), '\0'));
     return chunk;

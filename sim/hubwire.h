@@ -42,8 +42,9 @@ QByteArray canFrameMessage(const SimCanFrame &frame, quint8 channel);
 // mask, then the ID and data); false when the payload is too short for its ID.
 bool parseCanFrameMessage(const QByteArray &linkFrame, SimCanFrame *frame, quint8 *targetMask);
 
-// A transparent chunk: the ID shifted left by `offset`, cut to 16 or 32 bits,
-// most significant byte first, then 8 data bytes (padded with zeros).
+// A transparent chunk to the PC: the ID shifted left by `offset`, cut to 16
+// bits low-order byte first (standard) or to 32 bits most significant byte
+// first (extended), then 8 data bytes (padded with zeros).
 QByteArray rawChunk(const SimCanFrame &frame, bool extended, int offset);
 
 // The hub's own traffic frame number n; IDs and data count up with n so that

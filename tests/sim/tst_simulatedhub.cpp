@@ -367,8 +367,9 @@ void SimulatedHubTest::transparent_trafficAsRawChunks_data()
     QTest::addColumn<bool>("extendedTraffic");
     QTest::addColumn<QByteArray>("firstChunk");
 
-    // IDs shifted left by the offset, most significant byte first, as the PC sends them.
-    QTest::newRow("standard, offset 2") << bytes("80 00 02") << false << bytes("04 8c 00 01 02 03 04 05 06 07");
+    // IDs shifted left by the offset; a standard ID low-order byte first, an
+    // extended one most significant byte first. 0x123 << 2 is 0x048c.
+    QTest::newRow("standard, offset 2") << bytes("80 00 02") << false << bytes("8c 04 00 01 02 03 04 05 06 07");
     QTest::newRow("extended, offset 1") << bytes("80 80 01") << true
                                         << bytes("24 68 ac f0 00 01 02 03 04 05 06 07");
 }
