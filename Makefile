@@ -31,3 +31,4 @@ fuzz: setup
 
 bench: build
 	$(BUILD)/bench/bench_receive
+	[ ! -x $(BUILD)/bench/bench_session ] || $(BUILD)/bench/bench_session

@@ -75,6 +75,28 @@ void BM_SplitFrames(benchmark::State &state)
 }
 BENCHMARK(BM_SplitFrames);
 
+// One read of range(0) CAN frames, each preceded by a frame whose end byte
+// was lost: every false start must be passed over once, not rescanned.
+void BM_ReceiveAfterCorruptFrames(benchmark::State &state)
+{
+    MainWindow window;
+    QByteArray read;
+    for (int i = 0; i < state.range(0); ++i) {
+        QByteArray corrupt = canFrame(quint16(i & 0x7FF));
+        corrupt.chop(1);
+        read.append(corrupt).append(canFrame(quint16(i & 0x7FF)));
+    }
+    for (auto _ : state) {
+        window.processReceived(read);
+        state.PauseTiming();
+        window.findChild<QTextEdit *>(QStringLiteral("textEdit"))->clear();
+        state.ResumeTiming();
+    }
+    state.SetComplexityN(state.range(0));
+    state.SetBytesProcessed(int64_t(state.iterations()) * read.size());
+}
+BENCHMARK(BM_ReceiveAfterCorruptFrames)->RangeMultiplier(4)->Range(16, 4096)->Complexity(benchmark::oN);
+
 } // namespace
 
 int main(int argc, char **argv)
