@@ -98,7 +98,7 @@ struct CheckModeCode
 
 constexpr CheckModeCode checkModeCodes[] = {{"OnceCheck", 1}, {"CycleCheck", 2}, {"NoCheck", 3}};
 
-constexpr QLatin1String NotChosen("NO");
+const QLatin1String NotChosen("NO");
 
 quint8 rateCode(const QString &text, const RateTexts &texts)
 {

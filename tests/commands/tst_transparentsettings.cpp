@@ -185,7 +185,7 @@ void TransparentSettingsTest::acknowledgement_switchesReceivingToRawAndBack()
 
     f->hub.send(versionReply);
     QTRY_VERIFY(hasLine(QStringLiteral("读取固件版本成功")));
-    QVERIFY(f->find<QLabel>("FirmwareV")->text().contains(QStringLiteral("V1.")));
+    QCOMPARE(f->find<QLabel>("FirmwareV")->text(), QStringLiteral("V1.0"));
     QVERIFY(f->state.transRxBuffer().isEmpty());
     QVERIFY(f->state.rxBuffer().isEmpty());
 }

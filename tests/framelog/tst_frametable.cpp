@@ -142,7 +142,7 @@ void FrameTableTest::entry_showsItsCells()
     log(entry);
     QVERIFY(!QTest::currentTestFailed());
     QCOMPARE(f->logRowTexts(0), cells);
-    QVERIFY(cells.last().endsWith(QLatin1Char(' ')));
+    QVERIFY(table()->item(0, 6)->text().endsWith(QLatin1Char(' ')));
     for (int c = 0; c < 6; ++c)
         QCOMPARE(table()->item(0, c)->textAlignment(), int(Qt::AlignHCenter | Qt::AlignVCenter));
     QVERIFY(!table()->item(0, 6)->data(Qt::TextAlignmentRole).isValid());

@@ -120,8 +120,8 @@ void SendWindowTest::send_writesEchoesAndLogsFrame()
                                              QString::number(quint8(wire.at(4))), hexText(wire)}));
     QVERIFY(!f->state.channelSaveActive());
 
-    // The frame never runs past txFrame, and the next press sends it again.
-    QVERIFY(wire.size() <= TxFrameSize);
+    // The frame is the one held in txFrame, and the next press sends it again.
+    QCOMPARE(f->state.txFrame().left(wire.size()), wire);
     f->click("sendButton");
     QCOMPARE(f->hub.waitForWritten(wire.size()), wire);
     QCOMPARE(f->logRowTexts(1).first(), QStringLiteral("2"));

@@ -39,9 +39,42 @@ bool allZero(const QByteArray &bytes)
     return bytes.count('\0') == bytes.size();
 }
 
+const char *const canRates[] = {"CAN波特率：5Kbps",  "CAN波特率:10Kbps",  "CAN波特率:20Kbps",
+                                "CAN波特率:25Kbps",  "CAN波特率:50Kbps",  "CAN波特率:100Kbps",
+                                "CAN波特率:125Kbps", "CAN波特率:250Kbps", "CAN波特率:500Kbps"};
+const char *const uartRates[] = {"CAN波特率:4800bps",   "CAN波特率:9600bps",   "CAN波特率:19200bps",
+                                 "CAN波特率:38400bps",  "CAN波特率:57600Kbps", "CAN波特率:115200bps",
+                                 "CAN波特率:128000bps", "CAN波特率:230400bps", "CAN波特率:256000bps"};
+const char *const busStates[] = {"总线检查状态", "正常通信状态", "线路短接状态", "线路反接状态", "线路未连接状态"};
+
+QStringList routeLines(int mask)
+{
+    QStringList lines;
+    for (int bit = 0; bit < 5; ++bit)
+        lines << (mask >> bit & 1 ? QStringLiteral("转发都CAN%1") : QStringLiteral("不转发到CAN%1")).arg(bit);
+    lines << (mask & 0x20 ? QStringLiteral("转发到串口") : QStringLiteral("不转发到串口"));
+    return lines;
+}
+
+// The lines of a channel query reply; an empty text stands for a line left out.
+QStringList channelReplyLines(const QString &channel, const QString &rate, int routeMask, const QStringList &mode,
+                              const QString &interval, const QString &bus)
+{
+    QStringList lines = QStringList{channel, rate} + routeLines(routeMask) + mode
+        << QStringLiteral("检查时间为0x") + interval << bus;
+    lines.removeAll(QString());
+    return lines;
+}
+
+QByteArray channelReply(const char *payload)
+{
+    return makeFrame(Command::ChannelQuery, hex(payload));
+}
+
 } // namespace
 
-// How each reply that tells whether a command was taken is judged and reported.
+// How each reply that tells whether a command was taken is judged and
+// reported, and how the replies to the configuration queries are shown.
 class AcknowledgementsTest : public QObject
 {
     Q_OBJECT
@@ -62,6 +95,8 @@ private slots:
     void resetReply();
     void versionReply_data();
     void versionReply();
+    void queryReply_data();
+    void queryReply();
 
 private:
     std::unique_ptr<HubFixture> f;
@@ -267,6 +302,77 @@ void AcknowledgementsTest::versionReply()
     QCOMPARE(f->find<QLabel>("FirmwareV")->text(), version);
     QCOMPARE(statusText(*f), shown({"读取固件版本成功\n", hexLine, "读取固件版本成功\n"}));
     QVERIFY(!f->state.versionReplyPending());
+    QCOMPARE(f->state.rxBuffer(), QByteArray());
+}
+
+void AcknowledgementsTest::queryReply_data()
+{
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<QStringList>("lines");
+
+    QTest::newRow("CAN0 example") << channelReply("00 06 1e 81 00 64 01")
+                                  << QStringList{"CAN通道0",    "CAN波特率:125Kbps", "不转发到CAN0", "转发都CAN1",
+                                                 "转发都CAN2",  "转发都CAN3",        "转发都CAN4",   "不转发到串口",
+                                                 "扩展帧",      "单次检查模式",      "检查时间为0x0064",
+                                                 "正常通信状态"};
+    QTest::newRow("UART, rate code 0")
+        << channelReply("05 00 1e 81 00 64 01")
+        << channelReplyLines("UART通道", "CAN波特率:4800bps", 0x1e, {"扩展帧", "单次检查模式"}, "0064", "正常通信状态");
+    QTest::newRow("channel 7: no channel line, CAN rates")
+        << channelReply("07 00 00 01 00 64 01")
+        << channelReplyLines("", "CAN波特率：5Kbps", 0, {"标准帧", "单次检查模式"}, "0064", "正常通信状态");
+
+    for (int code = 0; code <= 9; ++code) {
+        const QByteArray fields = char(code) + hex("00 01 00 64 01");
+        const QByteArray can = makeFrame(Command::ChannelQuery, char(2) + fields);
+        const QByteArray uart = makeFrame(Command::ChannelQuery, char(UartChannel) + fields);
+        QTest::addRow("CAN rate code %d", code)
+            << can << channelReplyLines("CAN通道2", code < 9 ? canRates[code] : "", 0, {"标准帧", "单次检查模式"},
+                                        "0064", "正常通信状态");
+        QTest::addRow("UART rate code %d", code)
+            << uart << channelReplyLines("UART通道", code < 9 ? uartRates[code] : "", 0, {"标准帧", "单次检查模式"},
+                                         "0064", "正常通信状态");
+    }
+
+    const struct { const char *mode; QStringList lines; } modes[] = {
+        {"00", {}},                         {"80", {"扩展帧"}},
+        {"82", {"扩展帧", "循环检查模式"}}, {"03", {"标准帧", "无检查模式"}},
+        {"01", {"标准帧", "单次检查模式"}}, {"84", {"扩展帧"}},
+    };
+    for (const auto &m : modes)
+        QTest::addRow("frame mode %s", m.mode)
+            << channelReply(qPrintable(QStringLiteral("01 08 3f %1 ab cd 00").arg(QLatin1String(m.mode))))
+            << channelReplyLines("CAN通道1", "CAN波特率:500Kbps", 0x3f, m.lines, "abcd", "总线检查状态");
+
+    for (int state = 0; state <= 5; ++state)
+        QTest::addRow("bus state %d", state)
+            << channelReply(qPrintable(QStringLiteral("04 07 c0 83 ff ff %1").arg(state, 2, 16, QLatin1Char('0'))))
+            << channelReplyLines("CAN通道4", "CAN波特率:250Kbps", 0, {"扩展帧", "无检查模式"}, "ffff",
+                                 state < 5 ? busStates[state] : "");
+
+    // Too short for some positions: the hub answering with the query itself.
+    QTest::newRow("channel query echoed") << hex("55 01 32 01 01 00 66 aa")
+                                          << (QStringList{"CAN通道0"} + routeLines(0xaa));
+
+    QTest::newRow("transparent example") << makeFrame(Command::TransparentQuery, hex("80 00 05"))
+                                         << QStringList{"开启透传", "标准帧", "标准帧偏移:05\r\n"};
+    QTest::newRow("transparent off, extended")
+        << makeFrame(Command::TransparentQuery, hex("00 80 03")) << QStringList{"关闭透传", "扩展帧", "扩展帧偏移:03\r\n"};
+    QTest::newRow("transparent, only the high bits count")
+        << makeFrame(Command::TransparentQuery, hex("7f 81 ab")) << QStringList{"关闭透传", "扩展帧", "扩展帧偏移:ab\r\n"};
+    QTest::newRow("transparent query echoed") << hex("55 01 52 01 00 07 aa") << QStringList{"关闭透传", "扩展帧"};
+}
+
+void AcknowledgementsTest::queryReply()
+{
+    QFETCH(QByteArray, reply);
+    QFETCH(QStringList, lines);
+    f->state.queryReplyPending() = true;
+
+    f->window.processReceived(reply);
+
+    QCOMPARE(statusText(*f), shown(lines));
+    QVERIFY(!f->state.queryReplyPending());
     QCOMPARE(f->state.rxBuffer(), QByteArray());
 }
 

@@ -192,8 +192,14 @@ void DispatcherTest::reads_outcome()
 
 void DispatcherTest::read_shownBeforeDecoderLines()
 {
+    // An empty read resets receivedRecord and nothing else.
+    f->state.rxBuffer() = hex("55 01");
+    f->state.receivedRecord().number = 77;
     f->window.processReceived(QByteArray());
     QCOMPARE(f->receiveText(), QString());
+    QCOMPARE(f->state.receivedRecord().number, 0u);
+    QCOMPARE(f->state.rxBuffer(), hex("55 01"));
+    f->state.rxBuffer().clear();
 
     f->window.processReceived(hex("55 01 c2 01 00 97 aa"));
     QCOMPARE(f->receiveLines().value(0), QStringLiteral("接收←55 01 c2 01 00 97 aa "));
