@@ -1,6 +1,8 @@
 #ifndef PCSIDE_H
 #define PCSIDE_H
 
+#include "support/fdline.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -28,10 +30,8 @@ public:
     bool staysSilent(int ms = 200);
 
 private:
-    void drain();
-
     int fd = -1;
-    QByteArray pending;
+    FdLine line;
 };
 
 #endif // PCSIDE_H

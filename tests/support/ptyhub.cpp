@@ -1,10 +1,5 @@
 #include "support/ptyhub.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QThread>
-
-#include <cerrno>
 #include <fcntl.h>
 #include <pty.h>
 #include <unistd.h>
@@ -20,6 +15,7 @@ PtyHub::PtyHub()
     }
     fcntl(masterFd, F_SETFL, fcntl(masterFd, F_GETFL) | O_NONBLOCK);
     path = QString::fromLocal8Bit(name);
+    line.setFd(masterFd);
 }
 
 PtyHub::~PtyHub()
@@ -31,72 +27,22 @@ PtyHub::~PtyHub()
 
 void PtyHub::send(const QByteArray &bytes)
 {
-    const char *p = bytes.constData();
-    qsizetype left = bytes.size();
-    while (left > 0 && masterFd >= 0) {
-        const ssize_t n = ::write(masterFd, p, size_t(left));
-        if (n < 0) {
-            if (errno == EAGAIN || errno == EINTR) {
-                QThread::usleep(100);
-                continue;
-            }
-            return;
-        }
-        p += n;
-        left -= n;
-    }
-}
-
-void PtyHub::drain()
-{
-    if (masterFd < 0)
-        return;
-    char buf[4096];
-    for (;;) {
-        const ssize_t n = ::read(masterFd, buf, sizeof buf);
-        if (n <= 0)
-            return;
-        pending.append(buf, int(n));
-    }
+    line.write(bytes);
 }
 
 QByteArray PtyHub::takeWritten()
 {
-    QCoreApplication::processEvents();
-    drain();
-    QByteArray out;
-    out.swap(pending);
-    return out;
+    return line.takeAll();
 }
 
 QByteArray PtyHub::waitForWritten(int n, int timeoutMs)
 {
-    QElapsedTimer clock;
-    clock.start();
-    for (;;) {
-        drain();
-        if (pending.size() >= n || clock.elapsed() > timeoutMs)
-            break;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::usleep(500);
-    }
-    const QByteArray out = pending.left(n);
-    pending.remove(0, out.size());
-    return out;
+    return line.waitFor(n, timeoutMs);
 }
 
 bool PtyHub::staysSilent(int ms)
 {
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < ms) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        drain();
-        if (!pending.isEmpty())
-            return false;
-        QThread::usleep(500);
-    }
-    return true;
+    return line.staysSilent(ms);
 }
 
 termios PtyHub::slaveSettings() const
@@ -111,5 +57,6 @@ void PtyHub::closeMaster()
     if (masterFd >= 0) {
         ::close(masterFd);
         masterFd = -1;
+        line.setFd(-1);
     }
 }

@@ -1,6 +1,8 @@
 #ifndef PTYHUB_H
 #define PTYHUB_H
 
+#include "support/fdline.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -40,12 +42,10 @@ public:
     void closeMaster();
 
 private:
-    void drain();
-
     int masterFd = -1;
     int slaveFd = -1; // kept open so the line survives the window's close
     QString path;
-    QByteArray pending;
+    FdLine line;
 };
 
 #endif // PTYHUB_H
