@@ -23,11 +23,11 @@ QString idDigits(const QByteArray &bytes)
 
 // What a 0x55 in the buffer turned out to be.
 enum class Candidate {
-    CanFrame,  // a whole 0x41 frame
-    Partial,   // a 0x41 frame, or a frame yet without command byte, whose rest is on its way
-    Garbled,   // a 0x41 frame that does not end in 0xAA: the 0x55 started no frame
-    OtherKind, // a frame with another command byte
-    EndTooSoon // the next 0xAA stands within the first five bytes
+    CanFrame,   // a whole 0x41 frame
+    Partial,    // a 0x41 frame, or a frame yet without command byte, whose rest is on its way
+    FalseStart, // a 0x41 frame that does not end in 0xAA, or an 0xAA within its first five bytes
+    Reply,      // a whole frame of a reply's kind, ending in 0xAA
+    OtherKind   // any other command byte
 };
 
 // `end` is the first 0xAA at or after the 0x55 at `i`, or n when there is none.
@@ -40,23 +40,27 @@ Candidate judge(const quint8 *bytes, int n, int i, int end, int &length)
     if (end == n) {
         if (commandArrived && !canFrame)
             return Candidate::OtherKind;
-        return canFrame && whole ? Candidate::Garbled : Candidate::Partial;
+        return canFrame && whole ? Candidate::FalseStart : Candidate::Partial;
     }
+    // No frame has its end byte among address, command, flag and length.
     if (end - i <= LengthPos)
-        return Candidate::EndTooSoon;
-    if (!canFrame)
-        return Candidate::OtherKind;
+        return Candidate::FalseStart;
+    if (!canFrame) {
+        const bool reply = isKnownCommand(bytes[i + CommandPos]) && isWholeFrame(bytes + i, n - i);
+        return reply ? Candidate::Reply : Candidate::OtherKind;
+    }
     if (!whole)
         return Candidate::Partial;
-    return bytes[i + length - 1] == EndByte ? Candidate::CanFrame : Candidate::Garbled;
+    return bytes[i + length - 1] == EndByte ? Candidate::CanFrame : Candidate::FalseStart;
 }
 
 } // namespace
 
 // Every search goes on after the frame or the false start just passed over, so
 // one call reads each byte a bounded number of times however many frames there
-// are. After a false start (a byte lost or corrupted on the line) only a CAN
-// frame ends the search, so that junk is not handed to the dispatcher.
+// are. After a false start (a byte lost or corrupted on the line) the search
+// stops only at a whole CAN frame or reply, so that junk is not handed to the
+// dispatcher while an acknowledgement behind the false start still is.
 void MainWindow::processCanFrames(QByteArray &buffer)
 {
     const int n = buffer.size();
@@ -84,7 +88,7 @@ void MainWindow::processCanFrames(QByteArray &buffer)
             resyncing = false;
             from = i + length;
             break;
-        case Candidate::Garbled:
+        case Candidate::FalseStart:
             resyncing = true;
             break;
         case Candidate::Partial:
@@ -95,10 +99,8 @@ void MainWindow::processCanFrames(QByteArray &buffer)
                 break;
             keepFrom(buffer, i); // the dispatcher takes it from here
             return;
-        case Candidate::EndTooSoon:
-            if (resyncing)
-                break;
-            buffer.clear();
+        case Candidate::Reply:
+            keepFrom(buffer, i); // the dispatcher takes it from here
             return;
         }
     }

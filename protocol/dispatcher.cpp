@@ -64,7 +64,9 @@ bool MainWindow::dispatchFrame(int &start, int readLength)
     const quint8 code = frame[CommandPos];
     const int arrived = qMin(frameLength(frame), n);
     if (!isKnownCommand(code)) {
-        start += arrived;
+        // Only a whole frame of an unknown kind is passed over whole; any
+        // other 0x55 may stand just before a good frame.
+        start += isWholeFrame(frame, n) ? arrived : 1;
         return true;
     }
     if (code == Command::CanFrame) {

@@ -54,6 +54,14 @@ QByteArray makeFrame(quint8 command, const QByteArray &payload, quint8 flag)
     return frame;
 }
 
+bool isWholeFrame(const quint8 *frame, int available)
+{
+    if (available <= LengthPos)
+        return false;
+    const int length = frameLength(frame);
+    return length <= available && frame[length - 1] == EndByte;
+}
+
 bool frameMatches(const QByteArray &sent, const QByteArray &reply)
 {
     return reply.size() >= sent.size() && reply.startsWith(sent);

@@ -60,6 +60,10 @@ void sealFrame(quint8 *frame);
 // A complete frame: envelope, payload, check byte and end byte.
 QByteArray makeFrame(quint8 command, const QByteArray &payload, quint8 flag = FlagByte);
 
+// True when the `available` bytes at `frame` hold its whole length and it
+// ends in 0xAA; a 0x55 that fails this did not start a frame.
+bool isWholeFrame(const quint8 *frame, int available);
+
 // True when reply holds at least all bytes of sent, and starts with them.
 bool frameMatches(const QByteArray &sent, const QByteArray &reply);
 

@@ -109,8 +109,12 @@ void CanFramesTest::canFrames_loggedInOrder_data()
                                             << QByteArray();
     QTest::newRow("stray 0xAA between frames") << standardData + hex("aa 00") + extendedRemote
                                                << QStringList{standardDataRow, extendedRemoteRow} << QByteArray();
-    QTest::newRow("0xAA within four bytes of 0x55") << hex("55 01 41 aa") + standardData << QStringList{}
-                                                   << QByteArray();
+    // No frame has its end byte among its first five bytes: such a 0x55 is
+    // passed over like a garbled frame.
+    QTest::newRow("0xAA within four bytes of 0x55") << hex("55 01 41 aa") + standardData
+                                                   << QStringList{standardDataRow} << QByteArray();
+    QTest::newRow("0x55 0xAA between frames") << standardData + hex("55 aa") + extendedRemote
+                                             << QStringList{standardDataRow, extendedRemoteRow} << QByteArray();
 
     // A frame of another kind is left, from its 0x55, for the dispatcher.
     QTest::newRow("frame then version reply") << standardData + versionReply << QStringList{standardDataRow}
@@ -133,10 +137,15 @@ void CanFramesTest::canFrames_loggedInOrder_data()
         << wrongEndByte + extendedRemote.left(5) << QStringList{} << extendedRemote.left(5);
     QTest::newRow("garbled frame whose length runs past the end")
         << tooLongLength + standardData << QStringList{} << tooLongLength + standardData;
-    // Searching on after a garbled frame, a 0x55 that starts no CAN frame is
-    // passed over like the garbled one.
+    // Searching on after a garbled frame, only a whole reply ends the search;
+    // any other 0x55 that starts no CAN frame is passed over like the garbled one.
     QTest::newRow("garbled frame, reply, frame") << wrongEndByte + versionReply + standardData
-                                                 << QStringList{standardDataRow} << QByteArray();
+                                                 << QStringList{} << versionReply + standardData;
+    QTest::newRow("cut-off frame, reply") << standardData.left(9) + versionReply << QStringList{} << versionReply;
+    QTest::newRow("garbled frame, cut-off reply, frame") << wrongEndByte + versionReply.left(6) + standardData
+                                                         << QStringList{standardDataRow} << QByteArray();
+    QTest::newRow("garbled frame, unknown frame, frame") << wrongEndByte + hex("55 01 99 01 00 aa") + standardData
+                                                         << QStringList{standardDataRow} << QByteArray();
     QTest::newRow("garbled frame, 0xAA close behind a 0x55")
         << wrongEndByte + hex("55 aa") + standardData << QStringList{standardDataRow} << QByteArray();
 }

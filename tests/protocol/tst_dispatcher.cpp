@@ -145,6 +145,17 @@ void DispatcherTest::reads_outcome_data()
         << QList<QByteArray>{} << none << none;
     QTest::newRow("code outside the table") << normal << QList<QByteArray>{unknownCode + versionReply} << versionLines
                                             << QList<QByteArray>{} << none << none;
+    // A lone 0x55 held from the run before reads as a frame of no known kind
+    // that does not end where its length says: only that byte is passed over.
+    QTest::newRow("stray 0x55 held before a reply")
+        << normal << QList<QByteArray>{hex("55"), versionReply} << versionLines << QList<QByteArray>{} << none << none;
+    QTest::newRow("stray 0x55 between CAN frames")
+        << normal << QList<QByteArray>{canFrame(1) + hex("55") + canFrame(2)} << QStringList{}
+        << QList<QByteArray>{canFrame(1), canFrame(2)} << none << none;
+    // Once the cut-off frame's length has arrived it is seen to be garbled.
+    QTest::newRow("cut-off CAN frame held before replies")
+        << normal << QList<QByteArray>{canFrame(1).left(6), versionReply + transQueryReply}
+        << versionLines + transQueryLines << QList<QByteArray>{} << none << none;
     QTest::newRow("transparent: a link frame goes to the raw path")
         << transparentNoType << QList<QByteArray>{versionReply} << QStringList{} << QList<QByteArray>{} << none
         << versionReply;
