@@ -5,7 +5,6 @@
 #include "protocol/linkframe.h"
 #include "support/windowaccess.h"
 
-#include <QApplication>
 #include <QTextEdit>
 
 #include <benchmark/benchmark.h>
@@ -31,19 +30,28 @@ QByteArray canFrames(int count)
     return bytes;
 }
 
-// One read holding `range(0)` CAN frames, decoded into log rows.
-void BM_ReceiveCanFrames(benchmark::State &state)
+// The same read over and over, against a receive window emptied between
+// runs so that only the cost of the read itself is measured.
+void receiveRepeatedly(benchmark::State &state, const QByteArray &read)
 {
     MainWindow window;
-    const QByteArray read = canFrames(int(state.range(0)));
+    MainWindowTestAccess access(window);
+    auto *receiveWindow = window.findChild<QTextEdit *>(QStringLiteral("textEdit"));
     for (auto _ : state) {
         window.processReceived(read);
         state.PauseTiming();
-        window.findChild<QTextEdit *>(QStringLiteral("textEdit"))->clear();
+        receiveWindow->clear();
         state.ResumeTiming();
     }
+    state.counters["rows_per_read"] = double(access.frameCount()) / double(state.iterations());
     state.SetComplexityN(state.range(0));
     state.SetBytesProcessed(int64_t(state.iterations()) * read.size());
+}
+
+// One read holding `range(0)` CAN frames, decoded into log rows.
+void BM_ReceiveCanFrames(benchmark::State &state)
+{
+    receiveRepeatedly(state, canFrames(int(state.range(0))));
 }
 BENCHMARK(BM_ReceiveCanFrames)->RangeMultiplier(4)->Range(16, 4096)->Complexity(benchmark::oN);
 
@@ -79,32 +87,14 @@ BENCHMARK(BM_SplitFrames);
 // was lost: every false start must be passed over once, not rescanned.
 void BM_ReceiveAfterCorruptFrames(benchmark::State &state)
 {
-    MainWindow window;
     QByteArray read;
     for (int i = 0; i < state.range(0); ++i) {
         QByteArray corrupt = canFrame(quint16(i & 0x7FF));
         corrupt.chop(1);
         read.append(corrupt).append(canFrame(quint16(i & 0x7FF)));
     }
-    for (auto _ : state) {
-        window.processReceived(read);
-        state.PauseTiming();
-        window.findChild<QTextEdit *>(QStringLiteral("textEdit"))->clear();
-        state.ResumeTiming();
-    }
-    state.SetComplexityN(state.range(0));
-    state.SetBytesProcessed(int64_t(state.iterations()) * read.size());
+    receiveRepeatedly(state, read);
 }
 BENCHMARK(BM_ReceiveAfterCorruptFrames)->RangeMultiplier(4)->Range(16, 4096)->Complexity(benchmark::oN);
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    return 0;
-}
