@@ -10,11 +10,33 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QTextEdit>
 
 #include <cstdint>
 #include <cstring>
 
 namespace {
+
+MainWindow *fuzzWindow = nullptr;
+
+// What one input leaves behind must not steer the next: every buffer, frame
+// and reference back to a fresh window's values. The log and its counters
+// may go on.
+void resetState(MainWindowTestAccess &s)
+{
+    s.rxBuffer().clear();
+    s.transRxBuffer().clear();
+    s.resetFrame().clear();
+    s.lastCommand() = nullptr;
+    for (int k = 0; k < ChannelCount; ++k) {
+        std::memset(s.channelFrameData(k), 0, FrameBufferSize);
+        s.channelReplyPending(k) = false;
+    }
+    std::memset(s.transSetFrameData(), 0, FrameBufferSize);
+    s.receivedRecord() = ReceivedFrameRecord();
+    s.transRxFrame() = TransparentRxFrame();
+    s.w.findChild<QTextEdit *>(QStringLiteral("textEdit"))->clear();
+}
 
 void setUpState(MainWindowTestAccess &s, MainWindow &window, quint8 flags, quint8 trans, quint8 channels)
 {
@@ -50,13 +72,16 @@ void setUpState(MainWindowTestAccess &s, MainWindow &window, quint8 flags, quint
 
 } // namespace
 
-// The application lives for the whole run; made here, not in the first input,
-// so that its allocations are not taken for a leak of that input.
+// The application and the window live for the whole run; made here, not in
+// the first input, so that their allocations are not taken for a leak of it.
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     new QApplication(*argc, *argv);
+    // One window for the whole run: building one per input would leave the
+    // fuzzer a few dozen inputs a second.
+    fuzzWindow = new MainWindow;
     return 0;
 }
 
@@ -64,14 +89,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     if (size < 3)
         return 0;
-    MainWindow window;
-    MainWindowTestAccess s(window);
-    setUpState(s, window, data[0], data[1], data[2]);
+    MainWindowTestAccess s(*fuzzWindow);
+    resetState(s);
+    setUpState(s, *fuzzWindow, data[0], data[1], data[2]);
 
     size_t pos = 3;
     while (pos < size) {
         const size_t n = std::min<size_t>(data[pos], size - pos - 1);
-        window.processReceived(QByteArray(reinterpret_cast<const char *>(data + pos + 1), int(n)));
+        fuzzWindow->processReceived(QByteArray(reinterpret_cast<const char *>(data + pos + 1), int(n)));
         pos += n + 1;
     }
     return 0;
