@@ -127,8 +127,16 @@ void SerialPortTest::open_failure_showsErrorAndStaysClosed()
     QVERIFY(f->state.serial() == nullptr);
 }
 
+// Closing resets no protocol state: what a session built up survives a reopen.
 void SerialPortTest::openAndClose_widgetsFollowLinkState()
 {
+    f->state.frameCount() = 17;
+    f->state.logRow() = 7;
+    f->state.queryReplyPending() = true;
+    f->state.transparentOn() = true;
+    f->state.transparentOff() = false;
+    f->state.forwardSaved() = true;
+    f->state.rxBuffer() = hex("55 01 c2");
     for (int round = 0; round < 2; ++round) {
         QVERIFY(f->openPort());
         QCOMPARE(linkWidgets(), portOpen);
@@ -139,6 +147,12 @@ void SerialPortTest::openAndClose_widgetsFollowLinkState()
         QVERIFY(f->state.serial() == nullptr);
     }
     QCOMPARE(f->boxes.boxes.size(), 0);
+    QCOMPARE(f->state.frameCount(), 17u);
+    QCOMPARE(f->state.logRow(), 7);
+    QVERIFY(f->state.queryReplyPending());
+    QVERIFY(f->state.transparentOn() && !f->state.transparentOff());
+    QVERIFY(f->state.forwardSaved());
+    QCOMPARE(f->state.rxBuffer(), hex("55 01 c2"));
 }
 
 void SerialPortTest::vanishedDevice_closesPortAndStaysIdle()
