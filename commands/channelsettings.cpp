@@ -25,7 +25,7 @@ constexpr int IntervalHighPos = 9;
 constexpr int IntervalLowPos = 10;
 
 constexpr quint8 SettingsHeader[] = {StartByte, AddressByte, Command::ChannelSettings, FlagByte, 6};
-constexpr quint8 ExtendedIdBit = 0x80;
+constexpr quint8 ExtendedFramesBit = 0x80; // frameMode
 
 // The lists do not share a spelling, and each is matched letter for letter.
 using RateTexts = const char *const[RateCount];
@@ -158,7 +158,7 @@ bool MainWindow::buildChannelFrames()
             showError(QString::fromUtf8(messages.frameType));
             return false;
         }
-        frame[FrameModePos] = frameType == QLatin1String("extended") ? ExtendedIdBit : 0;
+        frame[FrameModePos] = frameType == QLatin1String("extended") ? ExtendedFramesBit : 0;
         if (checkMode == NotChosen) {
             showError(QString::fromUtf8(messages.checkMode));
             return false;

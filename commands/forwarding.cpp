@@ -10,7 +10,6 @@
 namespace {
 
 constexpr quint8 TxHeader[] = {StartByte, AddressByte, Command::CanFrame, FlagByte};
-constexpr int TargetMaskPos = 6;
 
 // Bit n of the target mask is channel CANn.
 constexpr QCheckBox *Ui::MainWindow::*targetBoxes[] = {

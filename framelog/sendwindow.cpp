@@ -9,10 +9,6 @@
 
 namespace {
 
-constexpr int IdPos = 7;
-constexpr quint8 ExtendedIdBit = 0x80;
-constexpr quint8 RemoteFrameBit = 0x40;
-
 const QString Standard = QStringLiteral("stdandard");
 const QString Extended = QStringLiteral("extended");
 
@@ -93,8 +89,8 @@ bool MainWindow::buildSendFrame()
         return false;
     }
 
-    std::memcpy(txFrame + IdPos, idBytes.constData(), size_t(idCount));
-    std::memcpy(txFrame + IdPos + idCount, data.constData(), size_t(data.size()));
+    std::memcpy(txFrame + CanIdPos, idBytes.constData(), size_t(idCount));
+    std::memcpy(txFrame + CanIdPos + idCount, data.constData(), size_t(data.size()));
     txFrame[LengthPos] = quint8(2 + idCount + data.size());
     sealFrame(txFrame);
     return true;

@@ -5,11 +5,6 @@
 
 namespace {
 
-constexpr int FrameInfoPos = 5;
-constexpr int IdPos = 7;
-constexpr quint8 ExtendedIdBit = 0x80;
-constexpr quint8 RemoteFrameBit = 0x40;
-
 // Where a frame search ends: its 0x55 stays at the start of what is kept.
 void keepFrom(QByteArray &buffer, int start)
 {
@@ -112,10 +107,10 @@ void MainWindow::decodeCanFrame(const QByteArray &frame)
     const bool extended = info & ExtendedIdBit;
     // A length byte too small for the ID leaves only part of it in the payload.
     const int payloadEnd = frame.size() - 2;
-    const int idCount = qBound(0, payloadEnd - IdPos, extended ? 4 : 2);
+    const int idCount = qBound(0, payloadEnd - CanIdPos, extended ? 4 : 2);
 
     receivedRecord.idType = extended ? QStringLiteral("extended") : QStringLiteral("stdandard");
-    receivedRecord.frameId = idDigits(frame.mid(IdPos, idCount));
+    receivedRecord.frameId = idDigits(frame.mid(CanIdPos, idCount));
     receivedRecord.frameType = (info & RemoteFrameBit) ? QStringLiteral("RemoteFrame") : QStringLiteral("DateFrame");
     receivedRecord.direction = QStringLiteral("0x02");
     receivedRecord.dataLength = qint8(frame.at(LengthPos));

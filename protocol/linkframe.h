@@ -38,6 +38,19 @@ constexpr quint8 FirmwareVersion = 0xC2;
 constexpr quint8 SystemReset = 0xD1;
 } // namespace Command
 
+// A CAN frame (0x41) in a link frame's payload: frame info, target mask (or
+// the channel it came in on), then the ID most significant byte first and
+// the data.
+constexpr int FrameInfoPos = 5;
+constexpr int TargetMaskPos = 6;
+constexpr int CanIdPos = 7;
+constexpr quint8 ExtendedIdBit = 0x80;  // frame info
+constexpr quint8 RemoteFrameBit = 0x40; // frame info
+
+// Transparent mode carries CAN frames raw: the ID, then 8 data bytes.
+constexpr int StandardChunkSize = 10; // bytes: 2 ID bytes and 8 data bytes
+constexpr int ExtendedChunkSize = 12; // bytes: 4 ID bytes and 8 data bytes
+
 // The codes the receive dispatcher accepts; anything else is discarded.
 bool isKnownCommand(quint8 code);
 

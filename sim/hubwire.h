@@ -4,6 +4,8 @@
 // What the simulated hub puts on and takes off the wire, without any I/O:
 // finding request frames in a byte stream, and the CAN frames it passes on.
 
+#include "protocol/linkframe.h"
+
 #include <QByteArray>
 #include <QMetaType>
 #include <QtGlobal>
@@ -12,13 +14,9 @@
 // false start, so garbage cannot make the reader wait for hundreds of bytes.
 constexpr int MaxRequestPayload = 32;
 
-constexpr quint8 ExtendedIdBit = 0x80; // frame info and transIdType
-constexpr quint8 RemoteFrameBit = 0x40;
 constexpr quint8 UartRouteBit = 0x20;     // routeMask: pass to the serial side
 constexpr quint8 TransparentOnBit = 0x80; // transMode
 constexpr int RawDataBytes = 8;
-constexpr int StandardChunkSize = 10; // 2 ID bytes and 8 data bytes
-constexpr int ExtendedChunkSize = 12; // 4 ID bytes and 8 data bytes
 
 struct SimCanFrame
 {
