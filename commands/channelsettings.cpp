@@ -17,15 +17,7 @@ constexpr int CanChannelCount = 5;
 constexpr int MinCheckInterval = 21;
 constexpr int MaxCheckInterval = 65534;
 
-constexpr int ChannelNoPos = 5;
-constexpr int RateCodePos = 6;
-constexpr int RouteMaskPos = 7;
-constexpr int FrameModePos = 8;
-constexpr int IntervalHighPos = 9;
-constexpr int IntervalLowPos = 10;
-
-constexpr quint8 SettingsHeader[] = {StartByte, AddressByte, Command::ChannelSettings, FlagByte, 6};
-constexpr quint8 ExtendedFramesBit = 0x80; // frameMode
+using namespace ChannelSettingsField;
 
 // The lists do not share a spelling, and each is matched letter for letter.
 using RateTexts = const char *const[RateCount];
@@ -138,7 +130,7 @@ bool MainWindow::buildChannelFrames()
         channelReplyPending[n] = true;
 
         quint8 *frame = channelFrames[n];
-        std::copy(std::begin(SettingsHeader), std::end(SettingsHeader), frame);
+        startFrame(frame, Command::ChannelSettings, PayloadLength);
         frame[ChannelNoPos] = quint8(n);
         frame[RateCodePos] = rateCode(rates[n], rateLists[n].texts);
         quint8 routeMask = 0;
@@ -148,7 +140,7 @@ bool MainWindow::buildChannelFrames()
         frame[RouteMaskPos] = routeMask;
 
         if (n == UartChannel) {
-            frame[FrameModePos] = frame[IntervalHighPos] = frame[IntervalLowPos] = 0;
+            frame[FrameModePos] = frame[CheckIntervalPos] = frame[CheckIntervalPos + 1] = 0;
             sealFrame(frame);
             continue;
         }
@@ -158,7 +150,7 @@ bool MainWindow::buildChannelFrames()
             showError(QString::fromUtf8(messages.frameType));
             return false;
         }
-        frame[FrameModePos] = frameType == QLatin1String("extended") ? ExtendedFramesBit : 0;
+        frame[FrameModePos] = frameType == QLatin1String("extended") ? ExtendedIdBit : 0;
         if (checkMode == NotChosen) {
             showError(QString::fromUtf8(messages.checkMode));
             return false;
@@ -170,8 +162,8 @@ bool MainWindow::buildChannelFrames()
             showError(QString::fromUtf8(messages.interval));
             return false;
         }
-        frame[IntervalHighPos] = quint8(interval >> 8);
-        frame[IntervalLowPos] = quint8(interval & 0xFF);
+        frame[CheckIntervalPos] = quint8(interval >> 8);
+        frame[CheckIntervalPos + 1] = quint8(interval & 0xFF);
         sealFrame(frame);
     }
     // Nothing chosen is no error, but there is nothing to send either.

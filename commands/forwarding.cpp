@@ -9,8 +9,6 @@
 
 namespace {
 
-constexpr quint8 TxHeader[] = {StartByte, AddressByte, Command::CanFrame, FlagByte};
-
 // Bit n of the target mask is channel CANn.
 constexpr QCheckBox *Ui::MainWindow::*targetBoxes[] = {
     &Ui::MainWindow::FwCan0, &Ui::MainWindow::FwCan1, &Ui::MainWindow::FwCan2,
@@ -28,7 +26,7 @@ void MainWindow::on_forwardDate_clicked()
     // The send path fills in the rest of this frame on every send and
     // leaves these bytes alone, so the targets hold until the next save.
     std::fill(std::begin(txFrame), std::end(txFrame), quint8(0));
-    std::copy(std::begin(TxHeader), std::end(TxHeader), txFrame);
+    startFrame(txFrame, Command::CanFrame, 0); // the send path writes the length
     forwardSaved = true;
 
     quint8 targetMask = 0;

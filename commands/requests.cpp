@@ -18,15 +18,6 @@ constexpr ChannelQueryEntry ChannelQueries[ChannelCount] = {
 
 constexpr char TransparentQueryEntry[] = "透传配置查询";
 
-void startFrame(quint8 *frame, quint8 command, quint8 payloadLength)
-{
-    frame[0] = StartByte;
-    frame[1] = AddressByte;
-    frame[CommandPos] = command;
-    frame[FlagPos] = FlagByte;
-    frame[LengthPos] = payloadLength;
-}
-
 // Builds the query the enquireBox entry names; false for an entry that names
 // none ("NO").
 bool buildQueryFrame(quint8 *frame, const QString &entry)
@@ -38,8 +29,8 @@ bool buildQueryFrame(quint8 *frame, const QString &entry)
     }
     for (const ChannelQueryEntry &query : ChannelQueries) {
         if (entry == QLatin1String(query.entry)) {
-            startFrame(frame, Command::ChannelQuery, 1);
-            frame[PayloadPos] = query.channelNo;
+            startFrame(frame, Command::ChannelQuery, ChannelQueryField::PayloadLength);
+            frame[ChannelQueryField::ChannelNoPos] = query.channelNo;
             sealFrame(frame);
             return true;
         }
@@ -82,9 +73,9 @@ void MainWindow::on_systemReset_clicked()
         showError(QStringLiteral("Please open the serial port"));
         return;
     }
-    resetFrame.resize(int(sizeof resetPayload) + FrameOverhead);
+    resetFrame.resize(ResetField::FrameLength);
     auto *frame = reinterpret_cast<quint8 *>(resetFrame.data());
-    startFrame(frame, Command::SystemReset, quint8(sizeof resetPayload));
+    startFrame(frame, Command::SystemReset, ResetField::PayloadLength);
     std::memcpy(frame + PayloadPos, resetPayload, sizeof resetPayload);
     sealFrame(frame);
     writeToPort(resetFrame);

@@ -7,15 +7,8 @@
 
 namespace {
 
-constexpr int TransSetLength = 10;
-constexpr quint8 TransSetHeader[] = {StartByte, AddressByte, Command::TransparentSetting, FlagByte, 3};
+using namespace TransparentField;
 
-constexpr int TransModePos = 5;
-constexpr int TransIdTypePos = 6;
-constexpr int IdOffsetPos = 7;
-
-constexpr quint8 TransOpenMode = 0x80;
-constexpr quint8 ExtendedIdType = 0x80;
 // The hub shifts IDs by at most this many bits.
 constexpr int MaxStandardOffset = 5;
 constexpr int MaxExtendedOffset = 3;
@@ -42,11 +35,13 @@ void MainWindow::on_TransmitSe_clicked()
     }
 
     std::fill(transSetFrame + LengthPos, std::end(transSetFrame), quint8(0));
-    std::copy(std::begin(TransSetHeader), std::end(TransSetHeader), transSetFrame);
-    transSetFrame[TransSetLength - 1] = EndByte;
+    startFrame(transSetFrame, Command::TransparentSetting, PayloadLength);
+    // Ended before the offset is checked, so a refused press leaves a frame
+    // of its full length behind.
+    transSetFrame[FrameLength - 1] = EndByte;
 
     const int offset = decodeOffset(offsetText);
-    transSetFrame[TransModePos] = mode == QLatin1String("TransOpen") ? TransOpenMode : 0;
+    transSetFrame[TransModePos] = mode == QLatin1String("TransOpen") ? TransparentOnBit : 0;
     if (idType == QLatin1String("stdandard")) {
         transSetFrame[TransIdTypePos] = 0;
         if (offset > MaxStandardOffset) {
@@ -54,17 +49,17 @@ void MainWindow::on_TransmitSe_clicked()
             return;
         }
     } else if (idType == QLatin1String("extended")) {
-        transSetFrame[TransIdTypePos] = ExtendedIdType;
+        transSetFrame[TransIdTypePos] = ExtendedIdBit;
         if (offset > MaxExtendedOffset) {
             showError(QStringLiteral("扩展帧ID：偏移0-3位"));
             return;
         }
     }
     transSetFrame[IdOffsetPos] = quint8(offset);
-    transSetFrame[TransSetLength - 2] = checkByte(transSetFrame, TransSetLength);
+    sealFrame(transSetFrame);
 
-    echoFrame(transSetFrame, TransSetLength);
-    writeToPort(transSetFrame, TransSetLength);
+    echoFrame(transSetFrame, FrameLength);
+    writeToPort(transSetFrame, FrameLength);
     transIdOffset = offset;
     transReplyPending = true;
     lastCommand = transSetFrame;

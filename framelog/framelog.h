@@ -20,7 +20,4 @@ constexpr int LogRowHeight = 17;        // pixels; the header raises it for a ta
 constexpr int LogColumnWidth = 74;      // pixels, every column but the data
 constexpr int LogDataColumnWidth = 460; // pixels, the frame bytes as hex
 
-// A CAN data field; more would also overrun txFrame.
-constexpr int MaxCanDataBytes = 8;
-
 #endif // FRAMELOG_H

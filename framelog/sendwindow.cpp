@@ -65,17 +65,17 @@ bool MainWindow::buildSendFrame()
     }
     const bool extended = type == Extended;
     const bool remote = format == QLatin1String("RemoteFrame");
-    txFrame[PayloadPos] = quint8((extended ? ExtendedIdBit : 0) | (remote ? RemoteFrameBit : 0));
+    txFrame[FrameInfoPos] = quint8((extended ? ExtendedIdBit : 0) | (remote ? RemoteFrameBit : 0));
 
     const QString id = idText(ui->FrameID->text());
     const QByteArray idBytes = decodeHexInput(id);
     const quint32 value = idValue(id);
-    const int idCount = extended ? 4 : 2;
+    const int idCount = idByteCount(extended);
 
     QByteArray data;
     if (!remote) {
         data = decodeHexInput(ui->textEdit_2->toPlainText());
-        if (value > (extended ? 0x1FFFFFFFu : 0x7FFu)) {
+        if (value > (extended ? ExtendedIdMask : StandardIdMask)) {
             showError(extended ? QStringLiteral("输入扩展帧ID超出范围") : QStringLiteral("输入标准帧ID超出范围"));
             return false;
         }
@@ -91,7 +91,7 @@ bool MainWindow::buildSendFrame()
 
     std::memcpy(txFrame + CanIdPos, idBytes.constData(), size_t(idCount));
     std::memcpy(txFrame + CanIdPos + idCount, data.constData(), size_t(data.size()));
-    txFrame[LengthPos] = quint8(2 + idCount + data.size());
+    txFrame[LengthPos] = quint8(canPayloadLength(extended, data.size()));
     sealFrame(txFrame);
     return true;
 }
@@ -110,7 +110,7 @@ void MainWindow::fillSentRecord()
 void MainWindow::sendTransparentFrame()
 {
     buildTransparentFrame();
-    if (transFrameLength != 10 && transFrameLength != 12)
+    if (transFrameLength != StandardChunkSize && transFrameLength != ExtendedChunkSize)
         return;
     addTransparentTxRow(transFrame);
     writeToPort(transFrame, transFrameLength);
@@ -135,7 +135,7 @@ void MainWindow::buildTransparentFrame()
         showError(QStringLiteral("透传帧类型设置和帧类型不匹配"));
         return;
     }
-    if (extended ? (idBytes.isEmpty() || idBytes.size() > 4) : idBytes.size() != 2) {
+    if (extended ? (idBytes.isEmpty() || idBytes.size() > ExtendedIdBytes) : idBytes.size() != StandardIdBytes) {
         showError(QStringLiteral("帧ID长度和帧类型不匹配"));
         return;
     }
@@ -148,7 +148,7 @@ void MainWindow::buildTransparentFrame()
     for (char byte : idBytes)
         field = (field << 8) | quint8(byte);
     field <<= shift;
-    const int idCount = extended ? 4 : 2;
+    const int idCount = idByteCount(extended);
     for (int k = 0; k < idCount; ++k)
         transFrame[k] = quint8(field >> (8 * (idCount - 1 - k)));
     std::memcpy(transFrame + idCount, data.constData(), MaxCanDataBytes);

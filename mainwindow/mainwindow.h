@@ -2,7 +2,7 @@
 #define MAINWINDOW_H
 
 #include "framelog/framerecords.h"
-#include "protocol/linkframe.h"
+#include "protocol/payloads.h"
 
 #include <QByteArray>
 #include <QMainWindow>

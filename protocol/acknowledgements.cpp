@@ -6,11 +6,6 @@
 
 namespace {
 
-// Check byte positions of the frames the hub acknowledges by repeating them.
-constexpr int ChannelCheckPos = 11;
-constexpr int TransCheckPos = 8;
-constexpr int ResetCheckPos = 14;
-
 constexpr const char *ChannelNames[ChannelCount] = {"Can0", "Can1", "Can2", "Can3", "Can4", "Uart"};
 
 // The hub may answer with a flag and check byte of its own; the ones sent are
@@ -45,12 +40,13 @@ bool MainWindow::handleAcknowledgement(const quint8 *sentFrame, QByteArray &repl
 bool MainWindow::channelAcknowledged(const QByteArray &sent, QByteArray &reply)
 {
     int k = 0;
-    while (k < ChannelCount && !(channelReplyPending[k] && channelFrames[k][PayloadPos] == quint8(reply.at(PayloadPos))))
+    while (k < ChannelCount && !(channelReplyPending[k] && channelFrames[k][ChannelSettingsField::ChannelNoPos] == quint8(reply.at(ChannelSettingsField::ChannelNoPos))))
         ++k;
     if (k == ChannelCount)
         return false;
 
-    restoreSentBytes(reply, ChannelCheckPos, char(channelFrames[k][ChannelCheckPos]));
+    constexpr int checkPos = ChannelSettingsField::CheckPos;
+    restoreSentBytes(reply, checkPos, char(channelFrames[k][checkPos]));
     const bool positive = frameMatches(sent, reply);
     const QString name = QString::fromLatin1(ChannelNames[k]);
     appendStatusLine(name + (positive ? QStringLiteral("配置成功\r\n") : QStringLiteral("配置失败\r\n")));
@@ -63,7 +59,8 @@ bool MainWindow::channelAcknowledged(const QByteArray &sent, QByteArray &reply)
 // The mode taken is the one TransSwitch shows now, not when the setting was sent.
 bool MainWindow::transparentAcknowledged(const QByteArray &sent, QByteArray &reply)
 {
-    restoreSentBytes(reply, TransCheckPos, char(transSetFrame[TransCheckPos]));
+    constexpr int checkPos = TransparentField::CheckPos;
+    restoreSentBytes(reply, checkPos, char(transSetFrame[checkPos]));
     const bool positive = frameMatches(sent, reply);
     if (!positive) {
         appendStatusLine(QStringLiteral("数据透传设置失败\r\n"));
@@ -107,8 +104,9 @@ void MainWindow::handleResetReply(QByteArray &reply)
     // Only a reply flagged 0x02 may carry a check byte of its own. Before any
     // reset was sent resetFrame is empty and matches every reply.
     if (reply.size() > FlagPos && quint8(reply.at(FlagPos)) == ResetAckFlag) {
-        const char sentCheck = resetFrame.size() > ResetCheckPos ? resetFrame.at(ResetCheckPos) : '\0';
-        restoreSentBytes(reply, ResetCheckPos, sentCheck);
+        constexpr int checkPos = ResetField::CheckPos;
+        const char sentCheck = resetFrame.size() > checkPos ? resetFrame.at(checkPos) : '\0';
+        restoreSentBytes(reply, checkPos, sentCheck);
     }
     const bool positive = frameMatches(resetFrame, reply);
     appendStatusLine(positive ? QStringLiteral("系统复位成功\n") : QStringLiteral("系统复位失败\n"));

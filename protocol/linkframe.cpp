@@ -1,5 +1,7 @@
 #include "protocol/linkframe.h"
 
+#include <cstring>
+
 bool isKnownCommand(quint8 code)
 {
     switch (code) {
@@ -29,6 +31,15 @@ quint8 checkByte(const quint8 *frame, quint8 totalLength)
     return x;
 }
 
+void startFrame(quint8 *frame, quint8 command, quint8 payloadLength, quint8 flag)
+{
+    frame[0] = StartByte;
+    frame[1] = AddressByte;
+    frame[CommandPos] = command;
+    frame[FlagPos] = flag;
+    frame[LengthPos] = payloadLength;
+}
+
 void sealFrame(quint8 *frame)
 {
     const int total = frameLength(frame);
@@ -36,21 +47,18 @@ void sealFrame(quint8 *frame)
     frame[total - 1] = EndByte;
 }
 
+QByteArray startFrame(quint8 command, quint8 payloadLength, quint8 flag)
+{
+    QByteArray frame(payloadLength + FrameOverhead, '\0');
+    startFrame(frameData(frame), command, payloadLength, flag);
+    return frame;
+}
+
 QByteArray makeFrame(quint8 command, const QByteArray &payload, quint8 flag)
 {
-    QByteArray frame;
-    frame.reserve(payload.size() + FrameOverhead);
-    frame.append(char(StartByte));
-    frame.append(char(AddressByte));
-    frame.append(char(command));
-    frame.append(char(flag));
-    frame.append(char(quint8(payload.size())));
-    frame.append(payload);
-    quint8 x = 0;
-    for (char c : qAsConst(frame))
-        x ^= quint8(c);
-    frame.append(char(x));
-    frame.append(char(EndByte));
+    QByteArray frame = startFrame(command, quint8(payload.size()), flag);
+    std::memcpy(frameData(frame) + PayloadPos, payload.constData(), size_t(payload.size()));
+    sealFrame(frameData(frame));
     return frame;
 }
 

@@ -24,7 +24,6 @@ constexpr int PayloadPos = 5;
 
 constexpr int FrameOverhead = 7;    // bytes of a frame besides its payload
 constexpr int FrameBufferSize = 20; // one command frame buffer of the window
-constexpr int TxFrameSize = 21;     // extended ID and 8 data bytes: LEN 14
 constexpr int ChannelCount = 6;     // CAN0..CAN4 and the UART channel
 constexpr int UartChannel = 5;
 
@@ -38,28 +37,25 @@ constexpr quint8 FirmwareVersion = 0xC2;
 constexpr quint8 SystemReset = 0xD1;
 } // namespace Command
 
-// A CAN frame (0x41) in a link frame's payload: frame info, target mask (or
-// the channel it came in on), then the ID most significant byte first and
-// the data.
-constexpr int FrameInfoPos = 5;
-constexpr int TargetMaskPos = 6;
-constexpr int CanIdPos = 7;
-constexpr quint8 ExtendedIdBit = 0x80;  // frame info
-constexpr quint8 RemoteFrameBit = 0x40; // frame info
-
-// Transparent mode carries CAN frames raw: the ID, then 8 data bytes.
-constexpr int StandardChunkSize = 10; // bytes: 2 ID bytes and 8 data bytes
-constexpr int ExtendedChunkSize = 12; // bytes: 4 ID bytes and 8 data bytes
-
 // The codes the receive dispatcher accepts; anything else is discarded.
 bool isKnownCommand(quint8 code);
 
+// Where the check byte of a frame with this many payload bytes stands.
+constexpr int checkBytePos(int payloadLength)
+{
+    return PayloadPos + payloadLength;
+}
+
+// The check byte of a frame without payload.
+constexpr quint8 emptyFrameCheck(quint8 command)
+{
+    return StartByte ^ AddressByte ^ command ^ FlagByte;
+}
+
 // The firmware version request; a constant for the whole run, so the
 // window's lastCommand may point at it.
-inline constexpr quint8 versionFrame[FrameOverhead] = {0x55, 0x01, 0xC2, 0x01, 0x00, 0x97, 0xAA};
-
-// The payload of the system reset request: "SYS_RESET".
-inline constexpr quint8 resetPayload[9] = {0x53, 0x59, 0x53, 0x5F, 0x52, 0x45, 0x53, 0x45, 0x54};
+inline constexpr quint8 versionFrame[FrameOverhead] = {
+    StartByte, AddressByte, Command::FirmwareVersion, FlagByte, 0, emptyFrameCheck(Command::FirmwareVersion), EndByte};
 
 // Total length of the frame at `frame`: its length byte plus 7.
 int frameLength(const quint8 *frame);
@@ -67,8 +63,24 @@ int frameLength(const quint8 *frame);
 // XOR of the first totalLength - 2 bytes; 0 when totalLength is 2 or less.
 quint8 checkByte(const quint8 *frame, quint8 totalLength);
 
-// Given bytes 0 to 4 + LEN, writes the check byte and the end byte.
+// Every frame is built in three steps: startFrame writes bytes 0 to 4, the
+// sender writes the payload, and sealFrame, given bytes 0 to 4 + LEN, writes
+// the check byte and the end byte.
+void startFrame(quint8 *frame, quint8 command, quint8 payloadLength, quint8 flag = FlagByte);
 void sealFrame(quint8 *frame);
+
+// A frame of its full length with bytes 0 to 4 written and the rest zero,
+// for startFrame's next two steps.
+QByteArray startFrame(quint8 command, quint8 payloadLength, quint8 flag = FlagByte);
+
+inline quint8 *frameData(QByteArray &frame)
+{
+    return reinterpret_cast<quint8 *>(frame.data());
+}
+inline const quint8 *frameData(const QByteArray &frame)
+{
+    return reinterpret_cast<const quint8 *>(frame.constData());
+}
 
 // A complete frame: envelope, payload, check byte and end byte.
 QByteArray makeFrame(quint8 command, const QByteArray &payload, quint8 flag = FlagByte);

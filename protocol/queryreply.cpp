@@ -6,22 +6,9 @@
 
 namespace {
 
-// Positions in the channel query reply: the channel settings frame's fields,
-// then the bus state.
-constexpr int ChannelNoPos = 5;
-constexpr int RateCodePos = 6;
-constexpr int RouteMaskPos = 7;
-constexpr int FrameModePos = 8;
-constexpr int CheckIntervalPos = 9; // two bytes, most significant first
-constexpr int BusStatePos = 11;
+using namespace ChannelSettingsField;
+using namespace TransparentField;
 
-// Positions in the transparent settings reply.
-constexpr int TransModePos = 5;
-constexpr int TransIdTypePos = 6;
-constexpr int IdOffsetPos = 7;
-
-constexpr quint8 HighBit = 0x80;  // extended frames; transparent mode on
-constexpr quint8 CheckModeMask = 0x7F;
 constexpr int RateCount = 9;
 
 constexpr const char *ChannelTexts[ChannelCount] = {"CAN通道0", "CAN通道1", "CAN通道2", "CAN通道3", "CAN通道4", "UART通道"};
@@ -61,7 +48,7 @@ template <std::size_t N> const char *textFor(const char *const (&table)[N], quin
 
 QString frameTypeText(quint8 byte)
 {
-    return QString::fromUtf8((byte & HighBit) ? "扩展帧" : "标准帧");
+    return QString::fromUtf8((byte & ExtendedIdBit) ? "扩展帧" : "标准帧");
 }
 
 // A line is shown only when the bytes it is made of arrived.
@@ -111,11 +98,11 @@ QStringList transparentSettingsLines(const QByteArray &reply)
 {
     ReplyLines r(reply);
     if (r.has(TransModePos))
-        r.add((r.at(TransModePos) & HighBit) ? "开启透传" : "关闭透传");
+        r.add((r.at(TransModePos) & TransparentOnBit) ? "开启透传" : "关闭透传");
     if (r.has(TransIdTypePos))
         r.add(frameTypeText(r.at(TransIdTypePos)));
     if (r.has(IdOffsetPos)) {
-        const bool extended = r.at(TransIdTypePos) & HighBit;
+        const bool extended = r.at(TransIdTypePos) & ExtendedIdBit;
         r.add(QString::fromUtf8(extended ? "扩展帧偏移:" : "标准帧偏移:")
               + QString::fromLatin1(reply.mid(IdOffsetPos, 1).toHex()) + QStringLiteral("\r\n"));
     }

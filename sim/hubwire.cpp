@@ -6,8 +6,6 @@ namespace {
 
 constexpr quint32 FirstStandardId = 0x123;
 constexpr quint32 FirstExtendedId = 0x12345678;
-constexpr quint32 StandardIdMask = 0x7FF;
-constexpr quint32 ExtendedIdMask = 0x1FFFFFFF;
 
 void appendId(QByteArray &out, quint32 id, int bytes)
 {
@@ -22,7 +20,7 @@ QByteArray canFrameMessage(const SimCanFrame &frame, quint8 channel)
     QByteArray payload;
     payload.append(char(frame.frameInfo()));
     payload.append(char(channel));
-    appendId(payload, frame.id, frame.extended ? 4 : 2);
+    appendId(payload, frame.id, idByteCount(frame.extended));
     payload.append(frame.data);
     return makeFrame(Command::CanFrame, payload);
 }
@@ -30,20 +28,20 @@ QByteArray canFrameMessage(const SimCanFrame &frame, quint8 channel)
 bool parseCanFrameMessage(const QByteArray &linkFrame, SimCanFrame *frame, quint8 *targetMask)
 {
     const auto *f = reinterpret_cast<const quint8 *>(linkFrame.constData());
-    if (linkFrame.size() < FrameOverhead + 2)
+    if (linkFrame.size() < FrameOverhead + CanHeaderBytes)
         return false;
     const int len = f[LengthPos];
-    const bool extended = f[PayloadPos] & ExtendedIdBit;
-    const int idBytes = extended ? 4 : 2;
-    if (len < 2 + idBytes || linkFrame.size() < len + FrameOverhead)
+    const bool extended = f[FrameInfoPos] & ExtendedIdBit;
+    const int idBytes = idByteCount(extended);
+    if (len < canPayloadLength(extended, 0) || linkFrame.size() < len + FrameOverhead)
         return false;
     frame->extended = extended;
-    frame->remote = f[PayloadPos] & RemoteFrameBit;
+    frame->remote = f[FrameInfoPos] & RemoteFrameBit;
     frame->id = 0;
     for (int i = 0; i < idBytes; ++i)
-        frame->id = (frame->id << 8) | f[PayloadPos + 2 + i];
-    frame->data = linkFrame.mid(PayloadPos + 2 + idBytes, len - 2 - idBytes);
-    *targetMask = f[PayloadPos + 1];
+        frame->id = (frame->id << 8) | f[CanIdPos + i];
+    frame->data = linkFrame.mid(CanIdPos + idBytes, len - canPayloadLength(extended, 0));
+    *targetMask = f[TargetMaskPos];
     return true;
 }
 
@@ -52,14 +50,14 @@ QByteArray rawChunk(const SimCanFrame &frame, bool extended, int offset)
     const quint64 shifted = quint64(frame.id) << (offset & 31);
     QByteArray chunk;
     if (extended) {
-        appendId(chunk, quint32(shifted), 4);
+        appendId(chunk, quint32(shifted), ExtendedIdBytes);
     } else {
         // Towards the PC the hub puts the low-order byte of a standard ID first.
         chunk.append(char(quint8(shifted)));
         chunk.append(char(quint8(shifted >> 8)));
     }
-    chunk.append(frame.data.left(RawDataBytes));
-    chunk.append(QByteArray(RawDataBytes - qMin(RawDataBytes, frame.data.size()), '\0'));
+    chunk.append(frame.data.left(MaxCanDataBytes));
+    chunk.append(QByteArray(MaxCanDataBytes - qMin(MaxCanDataBytes, frame.data.size()), '\0'));
     return chunk;
 }
 
@@ -70,7 +68,7 @@ SimCanFrame trafficFrame(quint32 n, bool extended, bool remote, int dataLength)
     frame.remote = remote;
     frame.id = extended ? (FirstExtendedId + n) & ExtendedIdMask : (FirstStandardId + n) & StandardIdMask;
     if (!remote) {
-        for (int i = 0; i < qBound(0, dataLength, RawDataBytes); ++i)
+        for (int i = 0; i < qBound(0, dataLength, MaxCanDataBytes); ++i)
             frame.data.append(char(quint8(n + quint32(i))));
     }
     return frame;

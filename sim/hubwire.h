@@ -4,7 +4,7 @@
 // What the simulated hub puts on and takes off the wire, without any I/O:
 // finding request frames in a byte stream, and the CAN frames it passes on.
 
-#include "protocol/linkframe.h"
+#include "protocol/payloads.h"
 
 #include <QByteArray>
 #include <QMetaType>
@@ -14,9 +14,6 @@
 // false start, so garbage cannot make the reader wait for hundreds of bytes.
 constexpr int MaxRequestPayload = 32;
 
-constexpr quint8 UartRouteBit = 0x20;     // routeMask: pass to the serial side
-constexpr quint8 TransparentOnBit = 0x80; // transMode
-constexpr int RawDataBytes = 8;
 
 struct SimCanFrame
 {

@@ -61,7 +61,7 @@ void SimulatedHub::clearRecord()
 
 int SimulatedHub::chunkSize() const
 {
-    return (trans.transIdType & ExtendedIdBit) ? ExtendedChunkSize : StandardChunkSize;
+    return rawChunkSize(trans.transIdType & ExtendedIdBit);
 }
 
 void SimulatedHub::take(const QByteArray &bytes)
@@ -116,50 +116,64 @@ void SimulatedHub::handleFrame(const QByteArray &frame)
     emit commandReceived(command, frame);
 }
 
-// Payload: channelNo, rateCode, routeMask, frameMode, interval high, low.
+// The reader hands over whole frames only, so every position up to the
+// length byte's end is there.
 void SimulatedHub::storeChannel(const QByteArray &frame)
 {
-    const QByteArray p = payloadOf(frame);
-    if (p.size() < 6 || quint8(p[0]) >= ChannelCount)
+    using namespace ChannelSettingsField;
+    const quint8 *f = frameData(frame);
+    if (f[LengthPos] < PayloadLength || f[ChannelNoPos] >= ChannelCount)
         return;
-    ChannelSettings &s = channels[quint8(p[0])];
-    s.rateCode = quint8(p[1]);
-    s.routeMask = quint8(p[2]);
-    s.frameMode = quint8(p[3]);
-    s.checkInterval = quint16(quint8(p[4]) << 8 | quint8(p[5]));
+    ChannelSettings &s = channels[f[ChannelNoPos]];
+    s.rateCode = f[RateCodePos];
+    s.routeMask = f[RouteMaskPos];
+    s.frameMode = f[FrameModePos];
+    s.checkInterval = quint16(f[CheckIntervalPos] << 8 | f[CheckIntervalPos + 1]);
     echo(frame);
 }
 
 void SimulatedHub::answerChannelQuery(const QByteArray &frame)
 {
-    const QByteArray p = payloadOf(frame);
-    if (p.isEmpty() || quint8(p[0]) >= ChannelCount)
+    const quint8 *f = frameData(frame);
+    if (f[LengthPos] < ChannelQueryField::PayloadLength || f[ChannelQueryField::ChannelNoPos] >= ChannelCount)
         return;
-    const quint8 channel = quint8(p[0]);
+    const quint8 channel = f[ChannelQueryField::ChannelNoPos];
     const ChannelSettings &s = channels[channel];
-    const char answer[] = {char(channel),
-                           char(s.rateCode),
-                           char(s.routeMask),
-                           char(s.frameMode),
-                           char(s.checkInterval >> 8),
-                           char(s.checkInterval & 0xFF),
-                           char(busStates[channel])};
-    reply(makeFrame(Command::ChannelQuery, QByteArray(answer, sizeof answer)));
+
+    using namespace ChannelSettingsField;
+    QByteArray answer = startFrame(Command::ChannelQuery, QueryReplyLength);
+    quint8 *a = frameData(answer);
+    a[ChannelNoPos] = channel;
+    a[RateCodePos] = s.rateCode;
+    a[RouteMaskPos] = s.routeMask;
+    a[FrameModePos] = s.frameMode;
+    a[CheckIntervalPos] = quint8(s.checkInterval >> 8);
+    a[CheckIntervalPos + 1] = quint8(s.checkInterval & 0xFF);
+    a[BusStatePos] = busStates[channel];
+    sealFrame(a);
+    reply(answer);
 }
 
 void SimulatedHub::answerTransparentQuery()
 {
-    const char answer[] = {char(trans.transMode), char(trans.transIdType), char(trans.idOffset)};
-    reply(makeFrame(Command::TransparentQuery, QByteArray(answer, sizeof answer)));
+    using namespace TransparentField;
+    QByteArray answer = startFrame(Command::TransparentQuery, PayloadLength);
+    quint8 *a = frameData(answer);
+    a[TransModePos] = trans.transMode;
+    a[TransIdTypePos] = trans.transIdType;
+    a[IdOffsetPos] = trans.idOffset;
+    sealFrame(a);
+    reply(answer);
 }
 
 void SimulatedHub::storeTransparent(const QByteArray &frame)
 {
-    const QByteArray p = payloadOf(frame);
-    if (p.size() < 3)
+    using namespace TransparentField;
+    const quint8 *f = frameData(frame);
+    if (f[LengthPos] < PayloadLength)
         return;
     const bool wasOn = isTransparent();
-    trans = {quint8(p[0]), quint8(p[1]), quint8(p[2])};
+    trans = {f[TransModePos], f[TransIdTypePos], f[IdOffsetPos]};
     echo(frame);
     if (isTransparent() != wasOn)
         emit transparentChanged(isTransparent());
