@@ -1,7 +1,5 @@
 #include "mainwindow/mainwindow.h"
 
-#include "serial/serialport.h"
-
 #include "ui_mainwindow.h"
 
 #include <QMessageBox>
@@ -22,7 +20,8 @@ MainWindow::MainWindow(QWidget *parent)
 
     ui = new Ui::MainWindow;
     ui->setupUi(this);
-    ui->textEdit->document()->setMaximumBlockCount(ReceiveWindowMaxLines);
+    // An undo step per read would keep every line ever shown.
+    ui->textEdit->document()->setUndoRedoEnabled(false);
 
     frameCount = 0;
     logRow = 0;

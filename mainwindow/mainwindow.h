@@ -68,10 +68,13 @@ private:
     void onPortError(QSerialPort::SerialPortError error);
     void writeToPort(const quint8 *bytes, int length);
     void writeToPort(const QByteArray &bytes);
-    // Receive window: text that continues the last line, and new paragraphs.
+    // Receive window: text that continues the last line, new paragraphs,
+    // and the lines that show a read.
     void appendToLastLine(const QString &text);
     void appendStatusLine(const QString &line);
     void echoFrame(const quint8 *frame, int length);
+    void showReceivedBytes(const QByteArray &read);
+    void trimReceiveWindow();
 
     // protocol/
     bool handleAcknowledgement(const quint8 *sentFrame, QByteArray &reply);

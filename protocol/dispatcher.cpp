@@ -22,7 +22,7 @@ void MainWindow::processReceived(const QByteArray &read)
         return;
     }
     if (receiveDisplayOn)
-        appendToLastLine(QStringLiteral("接收←") + hexText(read) + QLatin1Char('\n'));
+        showReceivedBytes(read);
     rxBuffer.append(read);
     dispatchReceived(read.size());
 }

@@ -8,8 +8,4 @@ constexpr int RxQuietMs = 10; // milliseconds
 // that never goes quiet; at 1200 baud 30 bytes, more than any frame.
 constexpr int RxMaxWaitMs = 250; // milliseconds
 
-// Scrollback of the receive window, like a terminal's: a hub monitored for a
-// day adds millions of lines.
-constexpr int ReceiveWindowMaxLines = 100000;
-
 #endif // SERIALPORT_CONSTANTS_H

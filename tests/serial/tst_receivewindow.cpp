@@ -1,4 +1,4 @@
-#include "serial/serialport.h"
+#include "serial/receivewindow.h"
 #include "support/hubfixture.h"
 
 #include <QScrollBar>
@@ -22,7 +22,11 @@ private slots:
     void helpers_showWhatRebuildingShows_data();
     void helpers_showWhatRebuildingShows();
     void continuedLine_scrollsToNewest();
-    void scrollback_dropsOldestLines();
+    void trim_keepsNewestLinesInOrder_data();
+    void trim_keepsNewestLinesInOrder();
+    void read_showsLinesOfBoundedLength_data();
+    void read_showsLinesOfBoundedLength();
+    void clearButton_afterTrim_startsAfresh();
     void clearButton_emptiesReceiveWindowOnly();
 
 private:
@@ -115,20 +119,121 @@ void ReceiveWindowTest::continuedLine_scrollsToNewest()
     QCOMPARE(bar->value(), bar->maximum());
 }
 
-void ReceiveWindowTest::scrollback_dropsOldestLines()
+// Line i of a trim test: its number, zero-padded to `length` characters.
+static QString numberedLine(int i, int length)
 {
-    const int extra = 5;
-    for (int chunk = 0; chunk * 1000 < ReceiveWindowMaxLines + extra; ++chunk) {
-        QString text;
-        for (int i = chunk * 1000; i < (chunk + 1) * 1000 && i < ReceiveWindowMaxLines + extra; ++i)
-            text += QStringLiteral("接收←%1\n").arg(i);
-        f->state.appendToLastLine(text);
-    }
+    return QString::number(i).rightJustified(length, QLatin1Char('0'));
+}
+
+static QString numberedLines(int from, int to, int length)
+{
+    QString text;
+    for (int i = from; i < to; ++i)
+        text += numberedLine(i, length) + QLatin1Char('\n');
+    return text;
+}
+
+// The empty line after the last line feed counts as one of the window's
+// lines, so a bound of B lines holds B - 1 lines of text.
+void ReceiveWindowTest::trim_keepsNewestLinesInOrder_data()
+{
+    QTest::addColumn<int>("length");   // characters of each line, its line feed not counted
+    QTest::addColumn<int>("filled");   // lines put in with one insert
+    QTest::addColumn<int>("added");    // lines then added one insert each
+    QTest::addColumn<int>("kept");     // newest lines of text expected to remain
+    const int lineBound = ReceiveWindowMaxLines - 1;
+    const int lineKept = ReceiveWindowKeptLines - 1;
+    QTest::newRow("just below the line bound") << 8 << lineBound << 0 << lineBound;
+    QTest::newRow("one line past the line bound") << 8 << lineBound << 1 << lineKept;
+    QTest::newRow("far past the line bound at once") << 8 << lineBound + 5000 << 0 << lineKept;
+    // Trims at 110,000 lines of text twice: after the first 10,001 and the
+    // next 10,001 lines, leaving 99,999 + 9,998.
+    QTest::newRow("a long run of single lines") << 8 << lineKept << 30000 << lineKept + 9998;
+    // Each line with its line feed is 400 characters; the document counts
+    // one more for its end.
+    const int charBound = (ReceiveWindowMaxChars - 1) / 400;
+    const int charKept = (ReceiveWindowKeptChars - 1) / 400;
+    QTest::newRow("just below the character bound") << 399 << charBound << 0 << charBound;
+    QTest::newRow("one line past the character bound") << 399 << charBound << 1 << charKept;
+}
+
+void ReceiveWindowTest::trim_keepsNewestLinesInOrder()
+{
+    QFETCH(int, length);
+    QFETCH(int, filled);
+    QFETCH(int, added);
+    QFETCH(int, kept);
     QTextDocument *doc = receiveWindow()->document();
-    QCOMPARE(doc->blockCount(), ReceiveWindowMaxLines);
-    // The empty line after the last line feed is one of them.
-    QCOMPARE(doc->firstBlock().text(), QStringLiteral("接收←%1").arg(extra + 1));
-    QCOMPARE(doc->lastBlock().previous().text(), QStringLiteral("接收←%1").arg(ReceiveWindowMaxLines + extra - 1));
+    f->state.appendToLastLine(numberedLines(0, filled, length));
+    bool boundReached = doc->blockCount() >= ReceiveWindowKeptLines;
+    for (int i = filled; i < filled + added; ++i) {
+        f->state.appendToLastLine(numberedLine(i, length) + QLatin1Char('\n'));
+        QVERIFY2(doc->blockCount() <= ReceiveWindowMaxLines, qPrintable(QString::number(i)));
+        QVERIFY2(doc->characterCount() <= ReceiveWindowMaxChars, qPrintable(QString::number(i)));
+        boundReached = boundReached || doc->blockCount() >= ReceiveWindowKeptLines;
+        if (boundReached)
+            QVERIFY2(doc->blockCount() >= ReceiveWindowKeptLines, qPrintable(QString::number(i)));
+    }
+
+    QCOMPARE(doc->blockCount(), kept + 1);
+    const int total = filled + added;
+    int expected = total - kept;
+    for (QTextBlock block = doc->firstBlock(); block != doc->lastBlock(); block = block.next(), ++expected) {
+        if (block.text() != numberedLine(expected, length))
+            QFAIL(qPrintable(QStringLiteral("line %1 is %2").arg(expected).arg(block.text().left(20))));
+    }
+    QCOMPARE(doc->lastBlock().text(), QString());
+}
+
+void ReceiveWindowTest::read_showsLinesOfBoundedLength_data()
+{
+    QTest::addColumn<QStringList>("statusLines"); // shown before the read
+    QTest::addColumn<QByteArray>("read");
+    QTest::addColumn<QStringList>("lines");
+
+    QByteArray bytes;
+    for (int i = 0; i < 130; ++i)
+        bytes.append(char(i + 0x80)); // no 0x55: the dispatcher only holds them
+    const auto shownAs = [](const QByteArray &part) { return QStringLiteral("接收←") + hexText(part); };
+
+    QTest::newRow("one byte") << QStringList() << bytes.left(1) << QStringList{shownAs(bytes.left(1)), ""};
+    QTest::newRow("a full line") << QStringList() << bytes.left(64) << QStringList{shownAs(bytes.left(64)), ""};
+    QTest::newRow("one byte more than a line")
+        << QStringList() << bytes.left(65) << QStringList{shownAs(bytes.left(64)), shownAs(bytes.mid(64, 1)), ""};
+    QTest::newRow("three lines in order") << QStringList() << bytes
+                                          << QStringList{shownAs(bytes.left(64)), shownAs(bytes.mid(64, 64)),
+                                                         shownAs(bytes.mid(128)), ""};
+    QTest::newRow("after a status line without line end")
+        << QStringList{"正常通信状态"} << bytes.left(2) << QStringList{"正常通信状态", shownAs(bytes.left(2)), ""};
+    QTest::newRow("after a status line with line end")
+        << QStringList{"系统复位成功\n"} << bytes.left(2) << QStringList{"系统复位成功", shownAs(bytes.left(2)), ""};
+    QTest::newRow("a long read after a status line")
+        << QStringList{"Can0配置成功\r\n", "正常通信状态"} << bytes.left(100)
+        << QStringList{"Can0配置成功", "", "正常通信状态", shownAs(bytes.left(64)), shownAs(bytes.mid(64, 36)), ""};
+}
+
+void ReceiveWindowTest::read_showsLinesOfBoundedLength()
+{
+    QFETCH(QStringList, statusLines);
+    QFETCH(QByteArray, read);
+    QFETCH(QStringList, lines);
+    for (const QString &line : qAsConst(statusLines))
+        f->state.appendStatusLine(line);
+    f->window.processReceived(read);
+    QCOMPARE(f->receiveLines(), lines);
+}
+
+void ReceiveWindowTest::clearButton_afterTrim_startsAfresh()
+{
+    f->state.appendToLastLine(numberedLines(0, ReceiveWindowMaxLines, 8));
+    QCOMPARE(receiveWindow()->document()->blockCount(), ReceiveWindowKeptLines);
+
+    f->click("clearButton");
+    QCOMPARE(f->receiveText(), QString());
+    f->window.processReceived(hex("55 01"));
+    QCOMPARE(f->receiveLines(), QStringList({QStringLiteral("接收←55 01 "), QString()}));
+    // Undo stays off: every read would be kept in it.
+    QVERIFY(!receiveWindow()->document()->isUndoRedoEnabled());
 }
 
 void ReceiveWindowTest::clearButton_emptiesReceiveWindowOnly()
