@@ -1,10 +1,10 @@
 #include "mainwindow/mainwindow.h"
 
-#include "ui_mainwindow.h"
-
 #include <algorithm>
 #include <iterator>
 
+// The hub takes one settings frame at a time: the press sends the first
+// pending channel, and each positive acknowledgement the next one.
 void MainWindow::on_CanchannSave_clicked()
 {
     // Counted as a save press even when it goes no further: the receive
@@ -18,15 +18,35 @@ void MainWindow::on_CanchannSave_clicked()
         std::fill(std::begin(channelReplyPending), std::end(channelReplyPending), false);
         return;
     }
-    // The hub takes one settings frame at a time; the receive path sends
-    // the rest as each one is acknowledged.
-    for (int n = 0; n < ChannelCount; ++n) {
-        if (channelReplyPending[n]) {
-            sendChannelFrame(n);
-            configStep = n;
-            return;
+    sendNextPendingChannel(0);
+}
+
+// After a positive channel acknowledgement: sends the next pending channel
+// after the one acknowledged; false once the UART frame is passed, with
+// configStep past it.
+bool MainWindow::continueChannelSave()
+{
+    // A sequence that has ended starts over at CAN1: CAN0 is only ever the
+    // first frame of a save.
+    const int from = configStep > UartChannel ? 1 : qMax(configStep + 1, 1);
+    if (from < ChannelCount && sendNextPendingChannel(from))
+        return true;
+    configStep = ChannelCount;
+    return false;
+}
+
+// Sends the first channel from `from` on whose frame still waits for its
+// acknowledgement, and makes configStep name it; false when there is none.
+bool MainWindow::sendNextPendingChannel(int from)
+{
+    for (int k = from; k < ChannelCount; ++k) {
+        if (channelReplyPending[k]) {
+            sendChannelFrame(k);
+            configStep = k;
+            return true;
         }
     }
+    return false;
 }
 
 void MainWindow::sendChannelFrame(int channel)

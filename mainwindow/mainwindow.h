@@ -32,18 +32,18 @@ public:
     void processReceived(const QByteArray &read);
 
 private slots:
-    void on_clearButton_clicked();
-    void on_sendButton_clicked();
-    void on_openButton_clicked();
-    void Read_Data();
-    void on_Enquiry_clicked();
-    void com_delay();
-    void on_systemReset_clicked();
-    void on_forwardDate_clicked();
-    void on_FirmwareVision_clicked();
-    void on_TransmitSe_clicked();
-    void on_CanchannSave_clicked();
-    void on_startOrstop_clicked();
+    void on_clearButton_clicked();    // serial/receivewindow.cpp
+    void on_sendButton_clicked();     // framelog/sendwindow.cpp
+    void on_openButton_clicked();     // serial/serialport.cpp
+    void Read_Data();                 // serial/serialport.cpp
+    void on_Enquiry_clicked();        // commands/requests.cpp
+    void com_delay();                 // serial/serialport.cpp
+    void on_systemReset_clicked();    // commands/requests.cpp
+    void on_forwardDate_clicked();    // commands/forwarding.cpp
+    void on_FirmwareVision_clicked(); // commands/requests.cpp
+    void on_TransmitSe_clicked();     // commands/transparentsettings.cpp
+    void on_CanchannSave_clicked();   // commands/channelsave.cpp
+    void on_startOrstop_clicked();    // serial/receivewindow.cpp
 
 private:
     friend struct MainWindowTestAccess;
@@ -85,20 +85,23 @@ private:
     void decodeCanFrame(const QByteArray &frame);
     void processTransparentData(QByteArray &buffer);
     // Steps of the receive dispatcher: rxBuffer is handled from `start` on,
-    // and its last `readLength` bytes are this run's read.
+    // and its last `readLength` bytes are this run's read. A step either
+    // ends the run or lets it go on with the next frame.
+    enum class Run { Ended, GoesOn };
     void dispatchReceived(int readLength);
-    bool dispatchFrame(int &start, int readLength);
-    bool passCanFrames(int &start);
+    Run dispatchFrame(int &start, int readLength);
+    Run passCanFrames(int &start);
     void holdIncomplete(int start, int readLength);
-    bool rawPathDirect() const;
+    bool onlyRawDataExpected() const;
     void takeRawPath(int start, int readLength);
     void finishRun(int start);
-    bool sendNextChannelFrame();
     bool channelAcknowledged(const QByteArray &sent, QByteArray &reply);
     bool transparentAcknowledged(const QByteArray &sent, QByteArray &reply);
 
     // commands/
     bool buildChannelFrames();
+    bool continueChannelSave();
+    bool sendNextPendingChannel(int from);
     void sendChannelFrame(int channel);
 
     // framelog/

@@ -33,7 +33,7 @@ void MainWindow::dispatchReceived(int readLength)
 {
     int start = 0;
     while (start < rxBuffer.size()) {
-        if (rawPathDirect()) {
+        if (onlyRawDataExpected()) {
             takeRawPath(start, readLength);
             return;
         }
@@ -45,20 +45,19 @@ void MainWindow::dispatchReceived(int readLength)
             holdIncomplete(start, readLength);
             return;
         }
-        if (!dispatchFrame(start, readLength))
+        if (dispatchFrame(start, readLength) == Run::Ended)
             return;
     }
     rxBuffer.clear();
 }
 
-// Handles the frame at `start` and moves `start` past it; false when the run
-// ended there.
-bool MainWindow::dispatchFrame(int &start, int readLength)
+// Handles the frame at `start` and moves `start` past it.
+MainWindow::Run MainWindow::dispatchFrame(int &start, int readLength)
 {
     const int n = rxBuffer.size() - start;
     if (n < ShortestFrame) {
         rxBuffer.clear();
-        return false;
+        return Run::Ended;
     }
     const auto *frame = reinterpret_cast<const quint8 *>(rxBuffer.constData()) + start;
     const quint8 code = frame[CommandPos];
@@ -67,58 +66,59 @@ bool MainWindow::dispatchFrame(int &start, int readLength)
         // Only a whole frame of an unknown kind is passed over whole; any
         // other 0x55 may stand just before a good frame.
         start += isWholeFrame(frame, n) ? arrived : 1;
-        return true;
+        return Run::GoesOn;
     }
     if (code == Command::CanFrame) {
         if (!transparentOn)
             return passCanFrames(start);
         takeRawPath(start, readLength);
-        return false;
+        return Run::Ended;
     }
 
     QByteArray reply = rxBuffer.mid(start, arrived);
     start += arrived;
     switch (code) {
     case Command::ChannelSettings:
-        if (!handleAcknowledgement(lastCommand, reply) || sendNextChannelFrame())
-            return true;
+        if (!handleAcknowledgement(lastCommand, reply) || continueChannelSave())
+            return Run::GoesOn;
         // The save has passed the UART frame.
         if (transparentOn) {
             takeRawPath(start, readLength);
-            return false;
+            return Run::Ended;
         }
         receivedRecord = ReceivedFrameRecord();
-        return true;
+        return Run::GoesOn;
     case Command::ChannelQuery:
     case Command::TransparentQuery:
         handleQueryReply(reply);
-        return true;
+        return Run::GoesOn;
     case Command::SystemReset:
         handleResetReply(reply);
-        return true;
+        return Run::GoesOn;
     case Command::FirmwareVersion:
         handleVersionReply(reply);
-        return true;
+        return Run::GoesOn;
     default: // Command::TransparentSetting
         handleAcknowledgement(lastCommand, reply);
-        return true;
+        return Run::GoesOn;
     }
 }
 
 // The CAN frame decoder takes every complete 0x41 frame from the start of the
 // buffer; the run goes on only when it hands back a frame of another kind.
-bool MainWindow::passCanFrames(int &start)
+MainWindow::Run MainWindow::passCanFrames(int &start)
 {
     if (!receiveDisplayOn) {
         finishRun(start);
-        return false;
+        return Run::Ended;
     }
     rxBuffer.remove(0, start);
     start = 0;
     const int before = rxBuffer.size();
     processCanFrames(rxBuffer);
-    return rxBuffer.size() < before && rxBuffer.size() > CommandPos && byteAt(rxBuffer, 0) == StartByte
-        && byteAt(rxBuffer, CommandPos) != Command::CanFrame;
+    const bool otherKindFollows = rxBuffer.size() < before && rxBuffer.size() > CommandPos
+        && byteAt(rxBuffer, 0) == StartByte && byteAt(rxBuffer, CommandPos) != Command::CanFrame;
+    return otherKindFollows ? Run::GoesOn : Run::Ended;
 }
 
 // No 0x55, or no 0xAA after it: the rest of a frame may still be on its way.
@@ -139,7 +139,9 @@ void MainWindow::holdIncomplete(int start, int readLength)
     takeRawPath(start, readLength);
 }
 
-bool MainWindow::rawPathDirect() const
+// In transparent mode with no reply awaited and no save going on, every read
+// is pass-through data, even one that holds a well-formed link frame.
+bool MainWindow::onlyRawDataExpected() const
 {
     return transparentOn && !transReplyPending && !channelSaveActive && !versionReplyPending && !queryReplyPending
         && !resetReplyPending;
@@ -169,29 +171,4 @@ void MainWindow::finishRun(int start)
     if (rxBuffer.size() > RxBufferMax)
         rxBuffer.remove(0, rxBuffer.size() - RxBufferMax);
     receivedRecord = ReceivedFrameRecord();
-}
-
-// After a positive channel acknowledgement: sends the next pending channel
-// frame after the one acknowledged; false once the UART frame is passed.
-bool MainWindow::sendNextChannelFrame()
-{
-    int from;
-    if (configStep > UartChannel) {
-        configStep = 1;
-        from = 1;
-    } else {
-        configStep += 1;
-        if (configStep == ChannelCount)
-            return false;
-        from = qMax(configStep, 1); // CAN0 is only ever the first frame of a save
-    }
-    for (int k = from; k < ChannelCount; ++k) {
-        if (channelReplyPending[k]) {
-            sendChannelFrame(k);
-            configStep = k;
-            return true;
-        }
-        configStep = k + 1;
-    }
-    return false;
 }
