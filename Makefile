@@ -1,16 +1,20 @@
 BUILD ?= build
 JOBS  ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: setup build run test clean fuzz bench
+.PHONY: setup configure build run test clean fuzz bench
 
 setup:
 	@scripts/setup.sh
 
-build: setup
+configure: setup
 	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+
+build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
-run: build
+# Only what it starts: the tests and benchmarks wait for make test.
+run: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target canhub-demo
 	$(BUILD)/sim/canhub-demo
 
 test: build

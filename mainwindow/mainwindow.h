@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QMainWindow>
 #include <QSerialPort>
+#include <QStringList>
 #include <QTimer>
 
 namespace Ui {
@@ -30,6 +31,11 @@ public:
     // Everything Read_Data does after reading the port; tests, benchmarks
     // and fuzzers hand bytes in here.
     void processReceived(const QByteArray &read);
+
+    // Port names or paths the user named (canhub /dev/pts/7): listed before
+    // the system's ports, now and whenever the list is rebuilt, the first
+    // one selected.
+    void listPortsFirst(const QStringList &ports);
 
 private slots:
     void on_clearButton_clicked();    // serial/receivewindow.cpp
@@ -148,6 +154,7 @@ private:
 
     // Bounds the wait of a steady stream that never leaves a quiet gap.
     QTimer rxDeadline;
+    QStringList namedPorts;
 };
 
 #endif // MAINWINDOW_H

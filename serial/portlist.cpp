@@ -22,9 +22,27 @@ void MainWindow::probePorts()
 void MainWindow::refreshPortList()
 {
     ui->PortBox->clear();
+    ui->PortBox->addItems(namedPorts);
     const QList<QSerialPortInfo> ports = QSerialPortInfo::availablePorts();
-    for (const QSerialPortInfo &info : ports)
-        ui->PortBox->addItem(info.portName());
+    for (const QSerialPortInfo &info : ports) {
+        if (!namedPorts.contains(info.portName()))
+            ui->PortBox->addItem(info.portName());
+    }
+}
+
+// The system does not list pseudo-terminals, nor every adapter.
+void MainWindow::listPortsFirst(const QStringList &ports)
+{
+    namedPorts = ports;
+    namedPorts.removeDuplicates();
+    for (int i = namedPorts.size() - 1; i >= 0; --i) {
+        const int listed = ui->PortBox->findText(namedPorts.at(i), Qt::MatchExactly);
+        if (listed >= 0)
+            ui->PortBox->removeItem(listed);
+        ui->PortBox->insertItem(0, namedPorts.at(i));
+    }
+    if (!namedPorts.isEmpty())
+        ui->PortBox->setCurrentIndex(0);
 }
 
 // Refreshing before the box sees the press means its popup opens with the

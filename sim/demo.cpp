@@ -1,3 +1,4 @@
+#include "app/commandline.h"
 #include "app/presentation.h"
 #include "mainwindow/mainwindow.h"
 #include "sim/demoport.h"
@@ -11,12 +12,14 @@
 // The program with a simulated hub as its peer, in the same event loop.
 int main(int argc, char *argv[])
 {
-    QApplication app(argc, argv);
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
         "The CAN hub tool with a simulated hub attached: its port is listed first and selected."));
-    parser.addHelpOption();
     addSimOptions(parser, QStringLiteral("0.5"));
+    if (const std::optional<int> exitCode = answerBeforeGui(parser, argc, argv))
+        return *exitCode;
+
+    QApplication app(argc, argv);
     parser.process(app);
 
     QTextStream err(stderr);

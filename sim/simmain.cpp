@@ -3,17 +3,34 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QTextStream>
+
+// The window beside this program in the build tree, as the user would type
+// it from here; the bare name when it is not there (installed elsewhere).
+static QString windowCommand(const QString &portPath)
+{
+    const QString built = QCoreApplication::applicationDirPath() + QStringLiteral("/../app/canhub");
+    if (!QFileInfo::exists(built))
+        return QStringLiteral("canhub ") + portPath;
+    QString program = QDir::current().relativeFilePath(QDir::cleanPath(built));
+    if (!program.contains(QLatin1Char('/')))
+        program.prepend(QStringLiteral("./"));
+    return program + QLatin1Char(' ') + portPath;
+}
 
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("canhub-sim"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(CANHUB_VERSION));
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
         "Plays a CAN hub on a pseudo-terminal until stopped. Prints the port to open, e.g. /dev/pts/3."));
     parser.addHelpOption();
+    parser.addVersionOption();
     addSimOptions(parser, QStringLiteral("0"));
     const QCommandLineOption verbose(QStringLiteral("verbose"),
                                      QStringLiteral("Print every frame received on standard error."));
@@ -40,6 +57,8 @@ int main(int argc, char *argv[])
         });
     }
 
-    QTextStream(stdout) << hub.slavePath() << Qt::endl;
+    QTextStream out(stdout);
+    out << hub.slavePath() << Qt::endl;
+    out << QStringLiteral("在另一个终端打开它：") << windowCommand(hub.slavePath()) << Qt::endl;
     return app.exec();
 }

@@ -21,9 +21,12 @@ private slots:
     void leftPress_rebuildsListAndOpensPopup();
     void otherInput_keepsList_data();
     void otherInput_keepsList();
+    void namedPorts_listedFirstAndKeptOnRebuild_data();
+    void namedPorts_listedFirstAndKeptOnRebuild();
 
 private:
     QStringList items() const;
+    static QStringList systemPorts();
     std::unique_ptr<HubFixture> f;
     QComboBox *box = nullptr;
 };
@@ -54,11 +57,17 @@ QStringList PortListTest::items() const
     return names;
 }
 
+QStringList PortListTest::systemPorts()
+{
+    QStringList names;
+    for (const QSerialPortInfo &info : QSerialPortInfo::availablePorts())
+        names << info.portName();
+    return names;
+}
+
 void PortListTest::leftPress_rebuildsListAndOpensPopup()
 {
-    QStringList system;
-    for (const QSerialPortInfo &info : QSerialPortInfo::availablePorts())
-        system << info.portName();
+    const QStringList system = systemPorts();
 
     QTest::mousePress(box, Qt::LeftButton);
 
@@ -99,6 +108,44 @@ void PortListTest::otherInput_keepsList()
         QCOMPARE(box->currentIndex(), 1);
     }
     QCOMPARE(items(), fakePorts);
+}
+
+void PortListTest::namedPorts_listedFirstAndKeptOnRebuild_data()
+{
+    QTest::addColumn<QStringList>("named");
+    QTest::addColumn<QStringList>("listed");
+    QTest::newRow("none") << QStringList{} << QStringList{};
+    QTest::newRow("a path and a name") << QStringList{"/dev/pts/77", "COM5"} << QStringList{"/dev/pts/77", "COM5"};
+    QTest::newRow("named twice") << QStringList{"COM5", "/dev/pts/77", "COM5"} << QStringList{"COM5", "/dev/pts/77"};
+    QTest::newRow("a listed one") << QStringList{"fake-port-b"} << QStringList{"fake-port-b"};
+}
+
+// The command line's ports come first, selected, and a press keeps them.
+void PortListTest::namedPorts_listedFirstAndKeptOnRebuild()
+{
+    QFETCH(QStringList, named);
+    QFETCH(QStringList, listed);
+
+    f->window.listPortsFirst(named);
+
+    QStringList atStart = listed;
+    for (const QString &port : fakePorts) {
+        if (!atStart.contains(port))
+            atStart << port;
+    }
+    QCOMPARE(items(), atStart);
+    QCOMPARE(box->currentIndex(), 0);
+
+    box->setCurrentIndex(box->count() - 1);
+    QTest::mousePress(box, Qt::LeftButton);
+
+    QStringList rebuilt = listed;
+    for (const QString &port : systemPorts()) {
+        if (!rebuilt.contains(port))
+            rebuilt << port;
+    }
+    QCOMPARE(items(), rebuilt);
+    QCOMPARE(box->currentIndex(), rebuilt.isEmpty() ? -1 : 0);
 }
 
 QTEST_MAIN(PortListTest)
