@@ -18,12 +18,20 @@ QString idText(const QString &typed)
     return QString(typed).remove(whitespace);
 }
 
-// Anything that is not a hex number of at most 32 bits counts as 0.
-quint32 idValue(const QString &text)
+// The value of the ID bytes that go out, so that the range check and the
+// frame agree however the ID was typed ("F-FF" is 0x0FFF). For a plain hex
+// number this is the number itself; more than 32 bits counts as 0.
+quint32 idValue(const QByteArray &idBytes)
 {
-    bool ok = false;
-    const quint32 value = text.toUInt(&ok, 16);
-    return ok ? value : 0;
+    int first = 0;
+    while (first < idBytes.size() && idBytes.at(first) == 0)
+        ++first;
+    if (idBytes.size() - first > 4)
+        return 0;
+    quint32 value = 0;
+    for (int k = first; k < idBytes.size(); ++k)
+        value = (value << 8) | quint8(idBytes.at(k));
+    return value;
 }
 
 // Bit offsets of 32 and more would be undefined shifts; the receive side
@@ -69,7 +77,7 @@ bool MainWindow::buildSendFrame()
 
     const QString id = idText(ui->FrameID->text());
     const QByteArray idBytes = decodeHexInput(id);
-    const quint32 value = idValue(id);
+    const quint32 value = idValue(idBytes);
     const int idCount = idByteCount(extended);
 
     QByteArray data;

@@ -85,6 +85,8 @@ void SendWindowTest::send_writesEchoesAndLogsFrame_data()
                                     << makeFrame(Command::CanFrame, hex("00 01 07 ff 01")) << "0x0x7FF";
     QTest::newRow("ID typed 7 FF") << 0x01 << "Dataframe" << "stdandard" << " 7 FF\t" << "01" << false
                                    << makeFrame(Command::CanFrame, hex("00 01 07 ff 01")) << "0x7FF";
+    QTest::newRow("ID typed 7-FF") << 0x01 << "Dataframe" << "stdandard" << "7-FF" << "01" << false
+                                   << makeFrame(Command::CanFrame, hex("00 01 07 ff 01")) << "0x7-FF";
     QTest::newRow("data 1 2 3 is two bytes") << 0x01 << "Dataframe" << "stdandard" << "123" << "1 2 3" << false
                                              << makeFrame(Command::CanFrame, hex("00 01 01 23 01 23")) << "0x123";
     QTest::newRow("empty data") << 0x01 << "Dataframe" << "stdandard" << "123" << "" << false
@@ -159,6 +161,11 @@ void SendWindowTest::send_refused_data()
     QTest::newRow("extended remote 123") << true << "RemoteFrame" << "extended" << "123" << "" << extLength;
     // More than 32 bits is no number, so its value 0 passes the range check.
     QTest::newRow("extended ID of 36 bits") << true << "Dataframe" << "extended" << "123456789" << "11" << extLength;
+    // The check reads the value the frame would carry, not the text as a number.
+    QTest::newRow("standard F-FF") << true << "Dataframe" << "stdandard" << "F-FF" << "11" << stdRange;
+    QTest::newRow("standard 0x-800") << true << "Dataframe" << "stdandard" << "0x-800" << "11" << stdRange;
+    QTest::newRow("extended FF-FF-FF-FF") << true << "Dataframe" << "extended" << "FF-FF-FF-FF" << "11" << extRange;
+    QTest::newRow("extended 2000:0000") << true << "Dataframe" << "extended" << "2000:0000" << "11" << extRange;
     QTest::newRow("standard, 9 data bytes") << true << "Dataframe" << "stdandard" << "123"
                                             << "11 22 33 44 55 66 77 88 99" << tooLong;
     QTest::newRow("extended, 9 data bytes") << true << "Dataframe" << "extended" << "12345678"
