@@ -86,6 +86,9 @@ void MainWindow::onPortError(QSerialPort::SerialPortError error)
         return;
     if (!serial)
         return;
+    // Bytes the port took before the device went are still the hub's: they
+    // are handled now rather than thrown away with the port.
+    Read_Data();
     closePort();
     appendStatusLine(QStringLiteral("串口已断开\r\n"));
 }

@@ -25,6 +25,8 @@ private slots:
     void openAndClose_widgetsFollowLinkState();
 
     void vanishedDevice_closesPortAndStaysIdle();
+    void vanishedDevice_handlesBytesAlreadyRead_data();
+    void vanishedDevice_handlesBytesAlreadyRead();
     void destroyedWindow_releasesOpenPort();
 
 private:
@@ -183,6 +185,46 @@ void SerialPortTest::vanishedDevice_closesPortAndStaysIdle()
     QVERIFY(f->state.versionReplyPending());
     QCOMPARE(f->state.configStep(), 3);
     QCOMPARE(f->boxes.boxes.size(), 0);
+}
+
+void SerialPortTest::vanishedDevice_handlesBytesAlreadyRead_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<QString>("status");
+
+    const QByteArray can = hex("55 01 41 01 0c 00 00 01 23 11 22 33 44 55 66 77 88 00 aa");
+    QTest::newRow("CAN frames") << can + can << 2 << QString();
+    QTest::newRow("version reply") << makeFrame(Command::FirmwareVersion, "V1") << 0 << "读取固件版本成功";
+}
+
+void SerialPortTest::vanishedDevice_handlesBytesAlreadyRead()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, rows);
+    QFETCH(QString, status);
+    QVERIFY(f->openPort());
+    f->state.versionReplyPending() = true;
+    f->hub.send(bytes);
+    QSerialPort *port = f->state.serial();
+    while (port->bytesAvailable() < bytes.size() && port->waitForReadyRead(5000)) {
+    }
+    QCOMPARE(port->bytesAvailable(), qint64(bytes.size()));
+    // The device goes before the line was quiet long enough.
+    f->state.rxTimer().stop();
+    f->state.rxDeadline().stop();
+
+    f->hub.closeMaster();
+
+    QTRY_COMPARE(linkWidgets(), portClosed);
+    const QStringList lines = f->receiveLines();
+    QCOMPARE(lines.first(), QStringLiteral("接收←") + hexText(bytes));
+    QCOMPARE(lines.count(QStringLiteral("串口已断开")), 1);
+    QCOMPARE(f->state.frameCount(), quint32(rows));
+    if (!status.isEmpty()) {
+        QVERIFY(lines.contains(status));
+        QVERIFY(lines.indexOf(status) < lines.indexOf(QStringLiteral("串口已断开")));
+    }
 }
 
 void SerialPortTest::destroyedWindow_releasesOpenPort()
