@@ -26,7 +26,7 @@ QByteArray canFrames(int count)
 {
     QByteArray bytes;
     for (int i = 0; i < count; ++i)
-        bytes.append(canFrame(quint16(i & 0x7FF)));
+        bytes.append(canFrame(quint16(i & StandardIdMask)));
     return bytes;
 }
 
@@ -89,9 +89,9 @@ void BM_ReceiveAfterCorruptFrames(benchmark::State &state)
 {
     QByteArray read;
     for (int i = 0; i < state.range(0); ++i) {
-        QByteArray corrupt = canFrame(quint16(i & 0x7FF));
+        QByteArray corrupt = canFrame(quint16(i & StandardIdMask));
         corrupt.chop(1);
-        read.append(corrupt).append(canFrame(quint16(i & 0x7FF)));
+        read.append(corrupt).append(canFrame(quint16(i & StandardIdMask)));
     }
     receiveRepeatedly(state, read);
 }

@@ -1,3 +1,4 @@
+#include "mainwindow/listentries.h"
 #include "mainwindow/mainwindow.h"
 
 #include "ui_mainwindow.h"
@@ -90,8 +91,6 @@ struct CheckModeCode
 
 constexpr CheckModeCode checkModeCodes[] = {{"OnceCheck", 1}, {"CycleCheck", 2}, {"NoCheck", 3}};
 
-const QLatin1String NotChosen("NO");
-
 quint8 rateCode(const QString &text, const RateTexts &texts)
 {
     for (int code = 0; code < RateCount; ++code)
@@ -122,7 +121,7 @@ bool MainWindow::buildChannelFrames()
     for (int n = 0; n < ChannelCount; ++n) {
         // A flag left from an earlier save would send a stale, possibly
         // zeroed, buffer in this sequence.
-        if (rates[n] == NotChosen) {
+        if (rates[n] == Entry::NotChosen) {
             channelReplyPending[n] = false;
             continue;
         }
@@ -146,12 +145,12 @@ bool MainWindow::buildChannelFrames()
         }
 
         const ChannelMessages &messages = channelMessages[n];
-        if (frameType == NotChosen) {
+        if (frameType == Entry::NotChosen) {
             showError(QString::fromUtf8(messages.frameType));
             return false;
         }
-        frame[FrameModePos] = frameType == QLatin1String("extended") ? ExtendedIdBit : 0;
-        if (checkMode == NotChosen) {
+        frame[FrameModePos] = frameType == Entry::Extended ? ExtendedIdBit : 0;
+        if (checkMode == Entry::NotChosen) {
             showError(QString::fromUtf8(messages.checkMode));
             return false;
         }

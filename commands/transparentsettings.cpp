@@ -1,3 +1,4 @@
+#include "mainwindow/listentries.h"
 #include "mainwindow/mainwindow.h"
 
 #include "ui_mainwindow.h"
@@ -29,7 +30,7 @@ void MainWindow::on_TransmitSe_clicked()
     const QString mode = ui->TransSwitch->currentText();
     const QString idType = ui->TransFrameType->currentText();
     const QString offsetText = ui->OffsetBit->text();
-    if (mode == QLatin1String("NO") || idType == QLatin1String("NO") || offsetText.isEmpty()) {
+    if (mode == Entry::NotChosen || idType == Entry::NotChosen || offsetText.isEmpty()) {
         showError(QStringLiteral("请检查透传设置"));
         return;
     }
@@ -41,14 +42,14 @@ void MainWindow::on_TransmitSe_clicked()
     transSetFrame[FrameLength - 1] = EndByte;
 
     const int offset = decodeOffset(offsetText);
-    transSetFrame[TransModePos] = mode == QLatin1String("TransOpen") ? TransparentOnBit : 0;
-    if (idType == QLatin1String("stdandard")) {
+    transSetFrame[TransModePos] = mode == Entry::TransOpen ? TransparentOnBit : 0;
+    if (idType == Entry::Standard) {
         transSetFrame[TransIdTypePos] = 0;
         if (offset > MaxStandardOffset) {
             showError(QStringLiteral("标准帧偏移0~5位，偏移超出范围"));
             return;
         }
-    } else if (idType == QLatin1String("extended")) {
+    } else if (idType == Entry::Extended) {
         transSetFrame[TransIdTypePos] = ExtendedIdBit;
         if (offset > MaxExtendedOffset) {
             showError(QStringLiteral("扩展帧ID：偏移0-3位"));

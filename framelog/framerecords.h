@@ -5,8 +5,15 @@
 #include <QString>
 #include <QtGlobal>
 
-// What the send path hands to the frame log for one normal-mode frame.
-struct SentFrameRecord
+// Direction texts of the frame log.
+constexpr char SentDirection[] = "0x01";
+constexpr char ReceivedDirection[] = "0x02";
+
+// The receive path's own spelling for a received data frame.
+constexpr char ReceivedDataFrame[] = "DateFrame";
+
+// The columns of a logged link frame, sent or received.
+struct FrameRecordTexts
 {
     quint32 number = 0;
     QString direction;
@@ -14,18 +21,17 @@ struct SentFrameRecord
     QString idType;
     QString frameId;
     qint32 dataLength = 0;
+};
+
+// What the send path hands to the frame log for one normal-mode frame.
+struct SentFrameRecord : FrameRecordTexts
+{
     const quint8 *frame = nullptr; // points into txFrame, not owned
 };
 
 // One CAN frame the hub passed on as a link frame.
-struct ReceivedFrameRecord
+struct ReceivedFrameRecord : FrameRecordTexts
 {
-    quint32 number = 0;
-    QString direction;
-    QString frameType;
-    QString idType;
-    QString frameId;
-    qint32 dataLength = 0;
     QByteArray frame;
 };
 

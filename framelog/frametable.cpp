@@ -13,9 +13,19 @@ namespace {
 // Columns 1 to 6 of a row; column 0 is the number.
 using RowCells = std::array<QString, LogColumnCount - 1>;
 
-QString idDigits(const quint8 *bytes, int count)
+// Raw frames carry no frame info and always 8 data bytes.
+constexpr char RawFrameInfo[] = "00"; // frame type and ID type columns
+constexpr char RawDataLength[] = "08";
+
+RowCells linkRowCells(const FrameRecordTexts &record, const QString &data)
 {
-    return QStringLiteral("0x") + QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(bytes), count).toHex());
+    return {record.direction, record.frameType, record.idType, record.frameId, QString::number(record.dataLength), data};
+}
+
+RowCells rawRowCells(const char *direction, const QString &frameId, const QString &data)
+{
+    const QString info = QLatin1String(RawFrameInfo);
+    return {QLatin1String(direction), info, info, frameId, QLatin1String(RawDataLength), data};
 }
 
 // Sent and received rows never show the all-ones number: it turns into 0.
@@ -66,30 +76,27 @@ void MainWindow::addSentRow(SentFrameRecord &record)
 {
     const QString data = record.frame ? hexText(record.frame, frameLength(record.frame)) : QString();
     record.number = nextLinkFrameNumber(frameCount);
-    writeLogRow(ui->table, logRow, record.number, {record.direction, record.frameType, record.idType, record.frameId,
-                                QString::number(record.dataLength), data});
+    writeLogRow(ui->table, logRow, record.number, linkRowCells(record, data));
 }
 
 void MainWindow::addReceivedRow(ReceivedFrameRecord &record)
 {
     const QString data = hexText(record.frame);
     record.number = nextLinkFrameNumber(frameCount);
-    writeLogRow(ui->table, logRow, record.number, {record.direction, record.frameType, record.idType, record.frameId,
-                                QString::number(record.dataLength), data});
+    writeLogRow(ui->table, logRow, record.number, linkRowCells(record, data));
 }
 
 void MainWindow::addTransparentTxRow(const unsigned char *bytes)
 {
     const int length = qBound(0, int(transFrameLength), int(sizeof transFrame));
-    const int idBytes = length == 12 ? 4 : 2;
+    const int idBytes = idByteCount(length == ExtendedChunkSize);
     const QString data = hexText(bytes, length);
-    writeLogRow(ui->table, logRow, nextRawFrameNumber(frameCount), {QStringLiteral("0x01"), QStringLiteral("00"), QStringLiteral("00"),
-                                                 idDigits(bytes, qMin(idBytes, length)), QStringLiteral("08"), data});
+    writeLogRow(ui->table, logRow, nextRawFrameNumber(frameCount),
+                rawRowCells(SentDirection, idDigits(bytes, qMin(idBytes, length)), data));
 }
 
 void MainWindow::addTransparentRxRow(TransparentRxFrame &chunk)
 {
     const QString data = hexText(chunk.bytes);
-    writeLogRow(ui->table, logRow, nextRawFrameNumber(frameCount), {QStringLiteral("0x02"), QStringLiteral("00"), QStringLiteral("00"),
-                                                 chunk.frameId, QStringLiteral("08"), data});
+    writeLogRow(ui->table, logRow, nextRawFrameNumber(frameCount), rawRowCells(ReceivedDirection, chunk.frameId, data));
 }

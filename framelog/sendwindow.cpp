@@ -1,4 +1,5 @@
 #include "framelog/framelog.h"
+#include "mainwindow/listentries.h"
 #include "mainwindow/mainwindow.h"
 
 #include "ui_mainwindow.h"
@@ -8,9 +9,6 @@
 #include <cstring>
 
 namespace {
-
-const QString Standard = QStringLiteral("stdandard");
-const QString Extended = QStringLiteral("extended");
 
 QString idText(const QString &typed)
 {
@@ -67,12 +65,12 @@ bool MainWindow::buildSendFrame()
 {
     const QString format = ui->FrameFormat->currentText();
     const QString type = ui->FrameType->currentText();
-    if (type == QLatin1String("NO") || format == QLatin1String("NO") || ui->FrameID->text() == QLatin1String(" ")) {
+    if (type == Entry::NotChosen || format == Entry::NotChosen || ui->FrameID->text() == QLatin1String(" ")) {
         showError(QStringLiteral("Please Check the FrameFormat and FrameID"));
         return false;
     }
-    const bool extended = type == Extended;
-    const bool remote = format == QLatin1String("RemoteFrame");
+    const bool extended = type == Entry::Extended;
+    const bool remote = format == Entry::RemoteFrame;
     txFrame[FrameInfoPos] = quint8((extended ? ExtendedIdBit : 0) | (remote ? RemoteFrameBit : 0));
 
     const QString id = idText(ui->FrameID->text());
@@ -107,7 +105,7 @@ bool MainWindow::buildSendFrame()
 void MainWindow::fillSentRecord()
 {
     sentRecord.number = 0;
-    sentRecord.direction = QStringLiteral("0x01");
+    sentRecord.direction = QLatin1String(SentDirection);
     sentRecord.dataLength = txFrame[LengthPos];
     sentRecord.frameType = ui->FrameFormat->currentText();
     sentRecord.frameId = QStringLiteral("0x") + idText(ui->FrameID->text());
@@ -136,9 +134,9 @@ void MainWindow::buildTransparentFrame()
     const int shift = offsetShift(ui->OffsetBit->text());
 
     const QString mode = ui->TransFrameType->currentText();
-    if (mode != Standard && mode != Extended)
+    if (mode != Entry::Standard && mode != Entry::Extended)
         return;
-    const bool extended = mode == Extended;
+    const bool extended = mode == Entry::Extended;
     if (ui->FrameType->currentText() != mode) {
         showError(QStringLiteral("透传帧类型设置和帧类型不匹配"));
         return;

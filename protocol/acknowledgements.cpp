@@ -1,3 +1,4 @@
+#include "mainwindow/listentries.h"
 #include "mainwindow/mainwindow.h"
 
 #include "ui_mainwindow.h"
@@ -68,13 +69,13 @@ bool MainWindow::transparentAcknowledged(const QByteArray &sent, QByteArray &rep
         return false;
     }
     appendStatusLine(QStringLiteral("数据透传设置成功\r\n"));
-    if (ui->TransSwitch->currentText() == QLatin1String("TransOpen")) {
+    if (ui->TransSwitch->currentText() == Entry::TransOpen) {
         transparentOn = true;
         transparentOff = false;
         appendStatusLine(QStringLiteral("数据透传打开\r\n"));
         transReplyPending = false;
     }
-    if (ui->TransSwitch->currentText() == QLatin1String("TransOff")) {
+    if (ui->TransSwitch->currentText() == Entry::TransOff) {
         transparentOff = true;
         transparentOn = false;
         appendStatusLine(QStringLiteral("数据透传关闭\r\n"));

@@ -1,3 +1,4 @@
+#include "mainwindow/listentries.h"
 #include "mainwindow/mainwindow.h"
 #include "protocol/canframes.h"
 
@@ -9,11 +10,6 @@ namespace {
 void keepFrom(QByteArray &buffer, int start)
 {
     buffer.remove(0, start);
-}
-
-QString idDigits(const QByteArray &bytes)
-{
-    return QStringLiteral("0x") + QString::fromLatin1(bytes.toHex());
 }
 
 // What a 0x55 in the buffer turned out to be.
@@ -107,12 +103,12 @@ void MainWindow::decodeCanFrame(const QByteArray &frame)
     const bool extended = info & ExtendedIdBit;
     // A length byte too small for the ID leaves only part of it in the payload.
     const int payloadEnd = frame.size() - 2;
-    const int idCount = qBound(0, payloadEnd - CanIdPos, extended ? 4 : 2);
+    const int idCount = qBound(0, payloadEnd - CanIdPos, idByteCount(extended));
 
-    receivedRecord.idType = extended ? QStringLiteral("extended") : QStringLiteral("stdandard");
+    receivedRecord.idType = extended ? Entry::Extended : Entry::Standard;
     receivedRecord.frameId = idDigits(frame.mid(CanIdPos, idCount));
-    receivedRecord.frameType = (info & RemoteFrameBit) ? QStringLiteral("RemoteFrame") : QStringLiteral("DateFrame");
-    receivedRecord.direction = QStringLiteral("0x02");
+    receivedRecord.frameType = (info & RemoteFrameBit) ? QString(Entry::RemoteFrame) : QString::fromLatin1(ReceivedDataFrame);
+    receivedRecord.direction = QLatin1String(ReceivedDirection);
     receivedRecord.dataLength = qint8(frame.at(LengthPos));
     receivedRecord.frame = frame;
 }
@@ -121,9 +117,9 @@ void MainWindow::processTransparentData(QByteArray &buffer)
 {
     const QString mode = ui->TransFrameType->currentText();
     int chunkSize = 0;
-    if (mode == QLatin1String("stdandard"))
+    if (mode == Entry::Standard)
         chunkSize = StandardChunkSize;
-    else if (mode == QLatin1String("extended"))
+    else if (mode == Entry::Extended)
         chunkSize = ExtendedChunkSize;
     else {
         if (buffer.size() > TransRxBufferMax)
@@ -143,7 +139,7 @@ void MainWindow::processTransparentData(QByteArray &buffer)
         id.append(char((shifted >> 8) & 0xFF));
         transRxFrame.frameId = idDigits(id);
     } else {
-        transRxFrame.frameId = idDigits(buffer.left(4));
+        transRxFrame.frameId = idDigits(buffer.left(ExtendedIdBytes));
     }
     const int chunks = n / chunkSize;
     for (int k = 0; k < chunks; ++k) {

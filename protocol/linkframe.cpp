@@ -94,6 +94,16 @@ QString hexText(const QByteArray &bytes)
     return hexText(reinterpret_cast<const quint8 *>(bytes.constData()), bytes.size());
 }
 
+QString idDigits(const QByteArray &bytes)
+{
+    return QStringLiteral("0x") + QString::fromLatin1(bytes.toHex());
+}
+
+QString idDigits(const quint8 *bytes, int count)
+{
+    return idDigits(QByteArray::fromRawData(reinterpret_cast<const char *>(bytes), count));
+}
+
 QByteArray decodeHexInput(const QString &text)
 {
     return QByteArray::fromHex(text.toLatin1());

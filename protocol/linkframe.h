@@ -96,6 +96,10 @@ bool frameMatches(const QByteArray &sent, const QByteArray &reply);
 QString hexText(const QByteArray &bytes);
 QString hexText(const quint8 *bytes, int length);
 
+// An ID as the log shows it: "0x" and two lowercase hex digits per byte.
+QString idDigits(const QByteArray &bytes);
+QString idDigits(const quint8 *bytes, int count);
+
 // Typed hex: non-hex characters skipped, digits paired from the end.
 QByteArray decodeHexInput(const QString &text);
 
