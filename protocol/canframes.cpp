@@ -1,6 +1,6 @@
 #include "mainwindow/listentries.h"
 #include "mainwindow/mainwindow.h"
-#include "protocol/canframes.h"
+#include "protocol/receivebounds.h"
 
 #include "ui_mainwindow.h"
 

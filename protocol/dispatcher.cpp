@@ -1,5 +1,5 @@
 #include "mainwindow/mainwindow.h"
-#include "protocol/dispatcher.h"
+#include "protocol/receivebounds.h"
 
 #include "ui_mainwindow.h"
 

@@ -46,9 +46,8 @@ int trimPosition(const QTextDocument &doc)
 
 } // namespace
 
-// Inserting at the end shows what "copy the whole text, append, clear, set it
-// again" would show, at a cost that does not grow with the window's content.
-// That rebuild always left the newest line in view, so this does too.
+// Text continues the last line in place, at a cost that does not grow with
+// the window's content; the newest line stays in view.
 void MainWindow::appendToLastLine(const QString &text)
 {
     QTextCursor cursor(ui->textEdit->document());

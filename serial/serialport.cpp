@@ -1,5 +1,5 @@
 #include "mainwindow/mainwindow.h"
-#include "serial/serialport.h"
+#include "serial/receivetiming.h"
 
 #include "ui_mainwindow.h"
 

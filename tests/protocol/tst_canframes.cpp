@@ -1,5 +1,5 @@
 #include "framelog/framelog.h"
-#include "protocol/canframes.h"
+#include "protocol/receivebounds.h"
 #include "support/hubfixture.h"
 
 #include <QLabel>

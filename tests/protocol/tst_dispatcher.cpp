@@ -1,5 +1,5 @@
 #include "framelog/framelog.h"
-#include "protocol/dispatcher.h"
+#include "protocol/receivebounds.h"
 #include "receivetext.h"
 
 #include <QComboBox>

@@ -1,4 +1,4 @@
-#include "serial/serialport.h"
+#include "serial/receivetiming.h"
 #include "support/hubfixture.h"
 
 #include <QAbstractButton>

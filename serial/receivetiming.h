@@ -1,5 +1,5 @@
-#ifndef SERIALPORT_CONSTANTS_H
-#define SERIALPORT_CONSTANTS_H
+#ifndef RECEIVETIMING_H
+#define RECEIVETIMING_H
 
 // Quiet time after the last received byte before the bytes are handled.
 constexpr int RxQuietMs = 10; // milliseconds
@@ -8,4 +8,4 @@ constexpr int RxQuietMs = 10; // milliseconds
 // that never goes quiet; at 1200 baud 30 bytes, more than any frame.
 constexpr int RxMaxWaitMs = 250; // milliseconds
 
-#endif // SERIALPORT_CONSTANTS_H
+#endif // RECEIVETIMING_H

@@ -1,5 +1,7 @@
-#ifndef DISPATCHER_H
-#define DISPATCHER_H
+#ifndef RECEIVEBOUNDS_H
+#define RECEIVEBOUNDS_H
+
+// How many received bytes the receive path holds back at most.
 
 // Bytes kept without both frame markers while the hub is not in transparent
 // mode; more than this cannot be the head of any reply the hub sends.
@@ -9,4 +11,8 @@ constexpr int IncompleteBufferMax = 39; // bytes
 // to be switched on; older bytes are dropped beyond this.
 constexpr int RxBufferMax = 64 * 1024; // bytes
 
-#endif // DISPATCHER_H
+// Raw bytes kept while the transparent frame type is "NO" and nothing cuts
+// them into chunks; older bytes are dropped beyond this.
+constexpr int TransRxBufferMax = 64 * 1024; // bytes
+
+#endif // RECEIVEBOUNDS_H
