@@ -1,13 +1,17 @@
 BUILD ?= build
 JOBS  ?= $(shell nproc 2>/dev/null || echo 2)
+# Qt major version; `make test-qt5` builds the same source on Qt 5.15.
+QT    ?= 6
+# Configure quietly but say which Qt it took, and show warnings.
+CONFIGURE = cmake --log-level=NOTICE -DCANHUB_QT=$(QT)
 
-.PHONY: setup configure build run test clean fuzz bench
+.PHONY: setup configure build run test test-qt5 clean fuzz bench
 
 setup:
-	@scripts/setup.sh
+	@scripts/setup.sh qt$(QT)
 
 configure: setup
-	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@$(CONFIGURE) -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
@@ -20,14 +24,17 @@ run: configure
 test: build
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 
+test-qt5:
+	@$(MAKE) --no-print-directory test QT=5 BUILD=build-qt5
+
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) build-qt5
 
 # Coverage-guided fuzzing of the receive path with clang, ASan and UBSan.
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
 fuzz: setup
-	@CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	@CC=clang CXX=clang++ $(CONFIGURE) -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DCANHUB_FUZZ=ON -DCANHUB_TESTS=OFF -DCANHUB_BENCH=OFF >/dev/null
 	@cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_receive
 	mkdir -p $(FUZZ_BUILD)/corpus

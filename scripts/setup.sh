@@ -1,14 +1,21 @@
 #!/usr/bin/env bash
 # Installs what building, running and testing need; silent when all is there.
+# Usage: setup.sh [qt6|qt5], the toolkit to build with (Qt 6 by default).
 set -euo pipefail
 
 packages=(
   cmake make g++ pkg-config
-  qtbase5-dev libqt5serialport5-dev
   xvfb xauth fonts-wqy-microhei
   libbenchmark-dev
   clang libclang-rt-14-dev
 )
+
+case "${1:-qt6}" in
+  # The platform plugins (offscreen, xcb) are only recommended by Qt 6's GUI library.
+  qt6) packages+=(qt6-base-dev qt6-base-dev-tools qt6-serialport-dev qt6-qpa-plugins) ;;
+  qt5) packages+=(qtbase5-dev libqt5serialport5-dev) ;;
+  *) echo "usage: $0 [qt6|qt5]" >&2; exit 2 ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do

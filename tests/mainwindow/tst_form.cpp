@@ -22,6 +22,8 @@ private slots:
     void widget_hasClassAndText();
     void listBox_hasEntries_data();
     void listBox_hasEntries();
+    void rateBox_adjustsSize_data();
+    void rateBox_adjustsSize();
 
 private:
     MainWindow window;
@@ -171,6 +173,25 @@ void FormTest::listBox_hasEntries()
         actual << box->itemText(i);
     QCOMPARE(actual, entries);
     QVERIFY(!box->isEditable());
+}
+
+// Only Can0Br shrinks to its minimum contents length; a form compiler that
+// drops the policy widens it unseen.
+void FormTest::rateBox_adjustsSize_data()
+{
+    QTest::addColumn<QComboBox::SizeAdjustPolicy>("policy");
+
+    QTest::newRow("Can0Br") << QComboBox::AdjustToMinimumContentsLengthWithIcon;
+    for (const char *box : {"Can1Br", "Can2Br", "Can3Br", "Can4Br", "UartBr"})
+        QTest::newRow(box) << QComboBox::AdjustToContentsOnFirstShow;
+}
+
+void FormTest::rateBox_adjustsSize()
+{
+    QFETCH(QComboBox::SizeAdjustPolicy, policy);
+    auto *box = window.findChild<QComboBox *>(QString::fromLatin1(QTest::currentDataTag()));
+    QVERIFY(box);
+    QCOMPARE(box->sizeAdjustPolicy(), policy);
 }
 
 QTEST_MAIN(FormTest)
