@@ -18,8 +18,10 @@ class HubFixture
 public:
     HubFixture();
 
-    MainWindow window;
+    // The hub first, so that the window lets go of the line (and of the
+    // port's lock file) before the pseudo-terminal's number is free again.
     PtyHub hub;
+    MainWindow window;
     MessageBoxCatcher boxes;
     MainWindowTestAccess state{window};
 
