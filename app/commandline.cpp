@@ -1,5 +1,7 @@
 #include "app/commandline.h"
 
+#include "mainwindow/mainwindow.h"
+
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -7,6 +9,8 @@
 #include <QTextStream>
 
 namespace {
+
+const QString RecordOption = QStringLiteral("record");
 
 QStringList argumentList(int argc, char *argv[])
 {
@@ -58,6 +62,19 @@ void addProgramOptions(QCommandLineParser &parser)
                                  QStringLiteral("串口名或路径（如 COM5、/dev/ttyUSB0、/dev/pts/7），"
                                                 "列在“端口号：”最前面，第一个被选中。"),
                                  QStringLiteral("[端口…]"));
+    addRecordOption(parser);
+}
+
+void addRecordOption(QCommandLineParser &parser)
+{
+    parser.addOption({RecordOption, QStringLiteral("从第一个字节起把帧记录表的每一帧记录到 FILE（candump 日志格式）。"),
+                      QStringLiteral("FILE")});
+}
+
+void startRequestedRecording(MainWindow &window, const QCommandLineParser &parser)
+{
+    if (parser.isSet(RecordOption))
+        window.startRecording(parser.value(RecordOption));
 }
 
 std::optional<int> answerBeforeGui(QCommandLineParser &parser, int argc, char *argv[])

@@ -3,10 +3,17 @@
 
 #include <optional>
 
+class MainWindow;
 class QCommandLineParser;
 
 // canhub's own options and arguments; each new one is one line here.
 void addProgramOptions(QCommandLineParser &parser);
+
+// --record FILE, which canhub and canhub-demo share.
+void addRecordOption(QCommandLineParser &parser);
+// Starts the recording that --record asks for. Call it once the window is
+// shown, so that an error box has its parent.
+void startRequestedRecording(MainWindow &window, const QCommandLineParser &parser);
 
 // Answers --help, --help-all and --version, and says so when there is no
 // display to show the window on, all before any GUI object exists: Qt ends

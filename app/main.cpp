@@ -18,5 +18,6 @@ int main(int argc, char *argv[])
     window.listPortsFirst(parser.positionalArguments());
     presentMainWindow(window);
     window.show();
+    startRequestedRecording(window, parser);
     return app.exec();
 }

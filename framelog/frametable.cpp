@@ -77,6 +77,7 @@ void MainWindow::addSentRow(SentFrameRecord &record)
     const QString data = record.frame ? hexText(record.frame, frameLength(record.frame)) : QString();
     record.number = nextLinkFrameNumber(frameCount);
     writeLogRow(ui->table, logRow, record.number, linkRowCells(record, data));
+    recordSentFrame(record.frame);
 }
 
 void MainWindow::addReceivedRow(ReceivedFrameRecord &record)
@@ -84,6 +85,7 @@ void MainWindow::addReceivedRow(ReceivedFrameRecord &record)
     const QString data = hexText(record.frame);
     record.number = nextLinkFrameNumber(frameCount);
     writeLogRow(ui->table, logRow, record.number, linkRowCells(record, data));
+    recordReceivedFrame(record.frame);
 }
 
 void MainWindow::addTransparentTxRow(const unsigned char *bytes)
@@ -93,10 +95,12 @@ void MainWindow::addTransparentTxRow(const unsigned char *bytes)
     const QString data = hexText(bytes, length);
     writeLogRow(ui->table, logRow, nextRawFrameNumber(frameCount),
                 rawRowCells(SentDirection, idDigits(bytes, qMin(idBytes, length)), data));
+    recordTransparentFrame(bytes, length, false);
 }
 
 void MainWindow::addTransparentRxRow(TransparentRxFrame &chunk)
 {
     const QString data = hexText(chunk.bytes);
     writeLogRow(ui->table, logRow, nextRawFrameNumber(frameCount), rawRowCells(ReceivedDirection, chunk.frameId, data));
+    recordTransparentFrame(reinterpret_cast<const quint8 *>(chunk.bytes.constData()), chunk.bytes.size(), true);
 }

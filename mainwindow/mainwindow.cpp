@@ -38,12 +38,15 @@ MainWindow::MainWindow(QWidget *parent)
     ui->BaudBox->setCurrentIndex(3);
     ui->sendButton->setEnabled(false);
     initFrameTable();
+    initRecording();
 }
 
 MainWindow::~MainWindow()
 {
     // Deleting the port closes it and frees its lock file; an error it
     // reports on the way must not reach a window being torn down.
+    recorder.disconnect(this);
+    recorder.stop();
     if (serial)
         serial->disconnect(this);
     delete serial;

@@ -2,6 +2,7 @@
 #define MAINWINDOW_H
 
 #include "framelog/framerecords.h"
+#include "framelog/recorder.h"
 #include "protocol/payloads.h"
 
 #include <QByteArray>
@@ -14,7 +15,9 @@ namespace Ui {
 class MainWindow;
 }
 
+class QAction;
 class QEvent;
+class QMenu;
 
 // The one window of the program. It owns every widget and all protocol
 // state; each subsystem folder holds the members of one area of work.
@@ -36,6 +39,10 @@ public:
     // the system's ports, now and whenever the list is rebuilt, the first
     // one selected.
     void listPortsFirst(const QStringList &ports);
+    // Records every frame the log numbers to a candump log file, from now
+    // on; false after telling the user why the file cannot be written.
+    bool startRecording(const QString &path);
+    void stopRecording();
 
 private slots:
     void on_clearButton_clicked();    // serial/receivewindow.cpp
@@ -120,6 +127,19 @@ private:
     void fillSentRecord();
     void buildTransparentFrame();
     void sendTransparentFrame();
+    // Recording of the frame log, and saving the receive window.
+    void initRecording();
+    void chooseRecordingFile();
+    void recordingFailed(const QString &reason);
+    QString recordingStoppedLine() const;
+    void updateRecordingActions();
+    qint64 readTime() const;
+    void recordSentFrame(const quint8 *frame);
+    void recordReceivedFrame(const QByteArray &frame);
+    void recordTransparentFrame(const quint8 *bytes, int length, bool received);
+    QMenu *receiveWindowMenu(const QPoint &pos);
+    void showReceiveWindowMenu(const QPoint &pos);
+    void saveReceiveText();
 
     quint8 channelFrames[ChannelCount][FrameBufferSize];
     quint8 txFrame[TxFrameSize];
@@ -155,6 +175,12 @@ private:
     // Bounds the wait of a steady stream that never leaves a quiet gap.
     QTimer rxDeadline;
     QStringList namedPorts;
+
+    FrameRecorder recorder;
+    qint64 readArrival = 0; // wall-clock microseconds of the current read's first byte
+    QAction *startRecordAction = nullptr;
+    QAction *stopRecordAction = nullptr;
+    QAction *saveTextAction = nullptr;
 };
 
 #endif // MAINWINDOW_H

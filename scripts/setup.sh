@@ -8,6 +8,7 @@ packages=(
   xvfb xauth fonts-wqy-microhei
   libbenchmark-dev
   clang libclang-rt-14-dev
+  python3-can can-utils
 )
 
 case "${1:-qt6}" in

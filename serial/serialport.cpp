@@ -59,6 +59,7 @@ void MainWindow::closePort()
     serial = nullptr;
     rxTimer.stop();
     rxDeadline.stop();
+    stopRecording();
     if (port) {
         port->disconnect(this);
         port->clear();
@@ -99,8 +100,10 @@ void MainWindow::com_delay()
 {
     rxTimer.setSingleShot(true);
     rxTimer.start(RxQuietMs);
-    if (!rxDeadline.isActive())
+    if (!rxDeadline.isActive()) {
+        readArrival = wallClockMicros();
         rxDeadline.start(RxMaxWaitMs);
+    }
 }
 
 void MainWindow::Read_Data()

@@ -16,6 +16,7 @@ int main(int argc, char *argv[])
     parser.setApplicationDescription(QStringLiteral(
         "The CAN hub tool with a simulated hub attached: its port is listed first and selected."));
     addSimOptions(parser, QStringLiteral("0.5"));
+    addRecordOption(parser);
     if (const std::optional<int> exitCode = answerBeforeGui(parser, argc, argv))
         return *exitCode;
 
@@ -38,6 +39,7 @@ int main(int argc, char *argv[])
     attachDemoPort(window, hub.slavePath());
     presentMainWindow(window);
     window.show();
+    startRequestedRecording(window, parser);
     QTextStream(stdout) << "Simulated hub on " << hub.slavePath() << Qt::endl;
     return app.exec();
 }

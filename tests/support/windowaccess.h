@@ -64,6 +64,11 @@ struct MainWindowTestAccess
     quint8 *txFrameData() { return w.txFrame; }
     void processCanFrames(QByteArray &buffer) { w.processCanFrames(buffer); }
     void processTransparentData(QByteArray &buffer) { w.processTransparentData(buffer); }
+
+    // Recording: the recorder, and the receive window's context menu as a
+    // right click would show it (the caller deletes it).
+    FrameRecorder &recorder() { return w.recorder; }
+    QMenu *receiveWindowMenu() { return w.receiveWindowMenu(QPoint()); }
 };
 
 #endif // WINDOWACCESS_H

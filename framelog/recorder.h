@@ -1,0 +1,98 @@
+#ifndef RECORDER_H
+#define RECORDER_H
+
+// Recording of the frame log to a candump log file, a text format that
+// can-utils and python-can read:
+//
+//   (1700000000.123456) can0 123#1122334455667788 T
+
+#include <QByteArray>
+#include <QFile>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+#include <QtGlobal>
+
+// Interface names. A sent frame is named after the hub channel it was sent
+// to; the hub does not say on which channel a frame it passes on came in.
+constexpr const char *ChannelInterfaces[] = {"can0", "can1", "can2", "can3", "can4", "uart"};
+constexpr int UartInterface = 5;
+constexpr const char *ReceivedInterface = "hub";
+
+constexpr int RecordFlushMs = 1000;         // milliseconds: the most a crash can lose
+constexpr int RecordBufferMax = 64 * 1024; // bytes; written at once beyond this
+
+constexpr int NoRemoteLength = -1;
+
+// One line of the log: a CAN frame on one interface.
+struct LoggedFrame
+{
+    qint64 timeUs = 0; // microseconds since the epoch
+    const char *interface = ReceivedInterface;
+    quint32 id = 0;
+    bool extended = false;
+    bool remote = false;
+    int remoteLength = NoRemoteLength; // the length a remote frame asks for, when it carries one
+    const quint8 *data = nullptr;      // not owned; ignored for remote frames
+    int dataLength = 0;
+    bool received = true;
+};
+
+// Appends the frame's line, line feed included.
+void appendLogLine(QByteArray &out, const LoggedFrame &frame);
+QByteArray logLine(const LoggedFrame &frame);
+
+// The CAN frame in a 0x41 link frame of `length` bytes: ID, flags and data.
+LoggedFrame loggedLinkFrame(const quint8 *frame, int length);
+
+// The CAN frame in a transparent chunk of 10 (standard) or 12 (extended)
+// bytes. The ID field stands shifted left by `offset`; a standard one sent
+// by the hub has its low-order byte first.
+LoggedFrame loggedChunk(const quint8 *chunk, int length, int offset, bool lowByteFirst);
+
+// Wall-clock time in microseconds that never goes backwards: the wall clock
+// read once, then the steady clock.
+qint64 wallClockMicros();
+
+// Writes log lines to one file at a time, in batches. Any write error, and a
+// file that has gone from its directory, ends the recording: the file is
+// closed with every whole line written so far, and failed() is emitted.
+class FrameRecorder : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit FrameRecorder(QObject *parent = nullptr);
+    ~FrameRecorder() override;
+
+    // Creates or empties the file; false with *reason set when it cannot.
+    bool start(const QString &path, QString *reason);
+    // Times earlier than the line before are raised to it.
+    void record(LoggedFrame frame);
+    // Writes what is left and closes the file; false when that failed, in
+    // which case failed() was emitted.
+    bool stop();
+
+    bool isRecording() const { return file.isOpen(); }
+    // The file of the current or last recording, and its whole lines.
+    QString fileName() const { return path; }
+    quint64 framesWritten() const { return written; }
+
+signals:
+    void failed(const QString &reason);
+
+private:
+    bool flush();
+    void fail(const QString &reason);
+
+    QFile file;
+    QString path;
+    QTimer flushTimer;
+    QByteArray pending;
+    int pendingLines = 0;
+    quint64 written = 0;
+    qint64 writtenBytes = 0;
+    qint64 lastTimeUs = 0;
+};
+
+#endif // RECORDER_H
