@@ -1,13 +1,10 @@
 #include "sim/ptyline.h"
+#include "sim/rawpty.h"
 
 #include <QSocketNotifier>
 
 #include <cerrno>
-#include <cstring>
-#include <fcntl.h>
 #include <poll.h>
-#include <pty.h>
-#include <termios.h>
 #include <unistd.h>
 
 namespace {
@@ -17,21 +14,16 @@ constexpr int ReadChunk = 4096;
 
 PtyLine::PtyLine(QObject *parent) : QObject(parent)
 {
-    char name[256] = {};
-    termios raw{};
-    cfmakeraw(&raw);
-    int slaveFd = -1;
-    if (openpty(&masterFd, &slaveFd, name, &raw, nullptr) != 0) {
-        error = QString::fromLocal8Bit(std::strerror(errno));
-        masterFd = -1;
+    const RawPty pty = openRawPty();
+    if (pty.masterFd < 0) {
+        error = QString::fromStdString(pty.error);
         return;
     }
+    masterFd = pty.masterFd;
     // Not kept open: a slave side held here would take in what is sent
     // while the PC has the port closed and hand it over at the next open.
-    ::close(slaveFd);
-    fcntl(masterFd, F_SETFL, fcntl(masterFd, F_GETFL) | O_NONBLOCK);
-    fcntl(masterFd, F_SETFD, FD_CLOEXEC);
-    path = QString::fromLocal8Bit(name);
+    ::close(pty.slaveFd);
+    path = QString::fromLocal8Bit(pty.slavePath.c_str());
 
     readNotifier = new QSocketNotifier(masterFd, QSocketNotifier::Read, this);
     connect(readNotifier, &QSocketNotifier::activated, this, &PtyLine::readAvailable);

@@ -1,21 +1,18 @@
+#include "support/hubtestcase.h"
 #include "settingswidgets.h"
 
 #include <QTest>
 
 // The save of the channel settings as the hub sees it: one frame at a time,
 // each sent once the one before was acknowledged.
-class ChannelSaveTest : public QObject
+class ChannelSaveTest : public HubTestCase
 {
     Q_OBJECT
 
-private slots:
-    void init()
-    {
-        f.reset(new HubFixture);
-        QVERIFY(f->openPort());
-    }
-    void cleanup() { f.reset(); }
+public:
+    ChannelSaveTest() : HubTestCase(Port::Open) {}
 
+private slots:
     void save_sendsNextFrameOnEachAcknowledgement();
     void save_echoWithChangedSettingsByte_reportsFailureAndStops_data();
     void save_echoWithChangedSettingsByte_reportsFailureAndStops();
@@ -27,7 +24,6 @@ private slots:
 private:
     QStringList outcomeLines() const;
     QByteArray pressSave();
-    std::unique_ptr<HubFixture> f;
 };
 
 QStringList ChannelSaveTest::outcomeLines() const

@@ -1,3 +1,4 @@
+#include "support/hubtestcase.h"
 #include "settingswidgets.h"
 
 #include <QTest>
@@ -6,18 +7,14 @@
 
 // What a press of "保存设置" builds from the settings widgets: the frames, and
 // the messages that stop a save before anything is sent.
-class ChannelSettingsTest : public QObject
+class ChannelSettingsTest : public HubTestCase
 {
     Q_OBJECT
 
-private slots:
-    void init()
-    {
-        f.reset(new HubFixture);
-        QVERIFY(f->openPort());
-    }
-    void cleanup() { f.reset(); }
+public:
+    ChannelSettingsTest() : HubTestCase(Port::Open) {}
 
+private slots:
     void save_sendsFrameOfOnlyConfiguredChannel_data();
     void save_sendsFrameOfOnlyConfiguredChannel();
     void save_inputError_showsMessageAndSendsNothing_data();
@@ -28,7 +25,6 @@ private slots:
 
 private:
     void expectNothingSent();
-    std::unique_ptr<HubFixture> f;
 };
 
 namespace {

@@ -1,29 +1,26 @@
+#include "support/hubtestcase.h"
 #include "settingswidgets.h"
 
 #include <QTest>
 
 // "数据转发设置": the channels typed frames go out on, kept in the transmit
 // frame until the next save.
-class ForwardingTest : public QObject
+class ForwardingTest : public HubTestCase
 {
     Q_OBJECT
 
 private slots:
-    void init()
-    {
-        f.reset(new HubFixture);
-        // Whatever an earlier send left in the frame.
-        std::fill(f->state.txFrameData(), f->state.txFrameData() + TxFrameSize, quint8(0xEE));
-    }
-    void cleanup() { f.reset(); }
-
     void save_storesTargetMaskOfCheckedBoxes_data();
     void save_storesTargetMaskOfCheckedBoxes();
     void save_targetsHoldUntilNextSave();
     void save_portClosed_showsMessageAndChangesNothing();
 
 private:
-    std::unique_ptr<HubFixture> f;
+    void prepare() override
+    {
+        // Whatever an earlier send left in the frame.
+        std::fill(f->state.txFrameData(), f->state.txFrameData() + TxFrameSize, quint8(0xEE));
+    }
 };
 
 namespace {

@@ -1,4 +1,4 @@
-#include "support/hubfixture.h"
+#include "support/hubtestcase.h"
 
 #include <QTest>
 
@@ -42,14 +42,11 @@ Q_DECLARE_METATYPE(Awaits)
 
 // The three buttons that send one request each and leave the answer to the
 // receive path.
-class RequestsTest : public QObject
+class RequestsTest : public HubTestCase
 {
     Q_OBJECT
 
 private slots:
-    void init() { f.reset(new HubFixture); }
-    void cleanup() { f.reset(); }
-
     void press_writesRequestEachTime_data();
     void press_writesRequestEachTime();
     void enquiry_entryNo_showsErrorAndSendsNothing();
@@ -57,7 +54,6 @@ private slots:
     void portClosed_changesNothing();
 
 private:
-    std::unique_ptr<HubFixture> f;
 };
 
 void RequestsTest::press_writesRequestEachTime_data()

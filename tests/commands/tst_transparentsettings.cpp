@@ -1,3 +1,4 @@
+#include "support/hubtestcase.h"
 #include "settingswidgets.h"
 
 #include <QLabel>
@@ -8,14 +9,11 @@
 
 // "透传设置": the transparent setting request, and how its acknowledgement
 // switches the window between link frames and raw data.
-class TransparentSettingsTest : public QObject
+class TransparentSettingsTest : public HubTestCase
 {
     Q_OBJECT
 
 private slots:
-    void init() { f.reset(new HubFixture); }
-    void cleanup() { f.reset(); }
-
     void set_sendsRequestOrShowsMessage_data();
     void set_sendsRequestOrShowsMessage();
     void set_portClosed_doesNothing();
@@ -24,7 +22,6 @@ private slots:
 private:
     void pressTransmitSe(const QString &mode, const QString &idType, const QString &offset);
     bool hasLine(const QString &line) const;
-    std::unique_ptr<HubFixture> f;
 };
 
 namespace {

@@ -1,4 +1,4 @@
-#include "support/hubfixture.h"
+#include "support/hubtestcase.h"
 
 #include <QHeaderView>
 #include <QTableWidget>
@@ -20,14 +20,14 @@ const QByteArray receivedChunk = hex("12 34 01 02 03 04 05 06 07 08");
 Q_DECLARE_METATYPE(Entry)
 
 // The ten-row ring that logs every frame sent and received.
-class FrameTableTest : public QObject
+class FrameTableTest : public HubTestCase
 {
     Q_OBJECT
 
-private slots:
-    void init();
-    void cleanup() { f.reset(); }
+public:
+    FrameTableTest() : HubTestCase(Port::Open) {}
 
+private slots:
     void fresh_tenEmptyRowsUnderSevenHeaders();
     void entry_showsItsCells_data();
     void entry_showsItsCells();
@@ -37,16 +37,13 @@ private slots:
     void numbers_wrap();
 
 private:
+    void prepare() override;
     void log(Entry entry);
     QTableWidget *table() const { return f->find<QTableWidget>("table"); }
-
-    std::unique_ptr<HubFixture> f;
 };
 
-void FrameTableTest::init()
+void FrameTableTest::prepare()
 {
-    f.reset(new HubFixture);
-    QVERIFY(f->openPort());
     // What saving the targets CAN0 and CAN1 leaves in txFrame.
     quint8 *tx = f->state.txFrameData();
     std::memset(tx, 0, TxFrameSize);

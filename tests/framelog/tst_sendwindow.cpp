@@ -1,18 +1,18 @@
-#include "support/hubfixture.h"
+#include "support/hubtestcase.h"
 
 #include <QTest>
 
 #include <cstring>
 
 // Frames typed in the send window, as they cross the serial line.
-class SendWindowTest : public QObject
+class SendWindowTest : public HubTestCase
 {
     Q_OBJECT
 
-private slots:
-    void init();
-    void cleanup() { f.reset(); }
+public:
+    SendWindowTest() : HubTestCase(Port::Open) {}
 
+private slots:
     void send_writesEchoesAndLogsFrame_data();
     void send_writesEchoesAndLogsFrame();
     void send_refused_data();
@@ -23,17 +23,14 @@ private slots:
     void press_endsSaveSoRepliesPassThrough();
 
 private:
+    void prepare() override;
     // What saving the forwarding targets leaves in txFrame.
     void saveTargets(quint8 mask);
     void type(const QString &format, const QString &type, const QString &id, const QString &data);
-
-    std::unique_ptr<HubFixture> f;
 };
 
-void SendWindowTest::init()
+void SendWindowTest::prepare()
 {
-    f.reset(new HubFixture);
-    QVERIFY(f->openPort());
     // Every press must clear it, whatever the outcome.
     f->state.channelSaveActive() = true;
 }

@@ -1,3 +1,4 @@
+#include "support/hubtestcase.h"
 #include "receivetext.h"
 
 #include <QLabel>
@@ -75,14 +76,11 @@ QByteArray channelReply(const char *payload)
 
 // How each reply that tells whether a command was taken is judged and
 // reported, and how the replies to the configuration queries are shown.
-class AcknowledgementsTest : public QObject
+class AcknowledgementsTest : public HubTestCase
 {
     Q_OBJECT
 
 private slots:
-    void init() { f.reset(new HubFixture); }
-    void cleanup() { f.reset(); }
-
     void channelAcknowledgement_data();
     void channelAcknowledgement();
     void channelAcknowledgement_noPendingChannel_ignored();
@@ -99,7 +97,6 @@ private slots:
     void queryReply();
 
 private:
-    std::unique_ptr<HubFixture> f;
 };
 
 void AcknowledgementsTest::channelAcknowledgement_data()

@@ -1,3 +1,4 @@
+#include "support/hubtestcase.h"
 #include "framelog/framelog.h"
 #include "protocol/receivebounds.h"
 #include "support/hubfixture.h"
@@ -40,14 +41,11 @@ const QString markersRow = row("0x07ff", "stdandard", "DateFrame", 8, markersInP
 
 // CAN frames the hub passes on: as link frames in normal mode, as raw chunks
 // in transparent mode.
-class CanFramesTest : public QObject
+class CanFramesTest : public HubTestCase
 {
     Q_OBJECT
 
 private slots:
-    void init() { f.reset(new HubFixture); }
-    void cleanup() { f.reset(); }
-
     void canFrames_loggedInOrder_data();
     void canFrames_loggedInOrder();
     void canFrames_splitFrameLoggedWhenRestArrives();
@@ -65,8 +63,6 @@ private slots:
 private:
     // Texts of the first `count` log rows, without their numbers.
     QStringList loggedRows() const;
-
-    std::unique_ptr<HubFixture> f;
 };
 
 QStringList CanFramesTest::loggedRows() const

@@ -1,3 +1,4 @@
+#include "support/hubtestcase.h"
 #include "framelog/framelog.h"
 #include "protocol/receivebounds.h"
 #include "receivetext.h"
@@ -68,18 +69,14 @@ QList<QByteArray> loggedFrames(HubFixture &f)
 
 // What every run of the receive path does with the bytes that arrived: which
 // decoder gets them, what is kept for the next run, what is dropped.
-class DispatcherTest : public QObject
+class DispatcherTest : public HubTestCase
 {
     Q_OBJECT
 
-private slots:
-    void init()
-    {
-        f.reset(new HubFixture);
-        QVERIFY(f->openPort());
-    }
-    void cleanup() { f.reset(); }
+public:
+    DispatcherTest() : HubTestCase(Port::Open) {}
 
+private slots:
     void reads_outcome_data();
     void reads_outcome();
     void read_shownBeforeDecoderLines();
@@ -92,7 +89,6 @@ private slots:
     void overThePort_requestAndReplyInPieces();
 
 private:
-    std::unique_ptr<HubFixture> f;
 };
 
 void DispatcherTest::reads_outcome_data()

@@ -1,3 +1,4 @@
+#include "support/hubtestcase.h"
 #include "serial/receivetiming.h"
 #include "support/hubfixture.h"
 
@@ -12,14 +13,14 @@
 
 // Bytes from the hub reach the receive window in runs: one per quiet period
 // of the line, and never later than a bound while the line stays busy.
-class ReceiveDebounceTest : public QObject
+class ReceiveDebounceTest : public HubTestCase
 {
     Q_OBJECT
 
-private slots:
-    void init();
-    void cleanup() { f.reset(); }
+public:
+    ReceiveDebounceTest() : HubTestCase(Port::Open) {}
 
+private slots:
     void bursts_groupedByQuietGaps_data();
     void bursts_groupedByQuietGaps();
     void reopenedPort_oneRunPerQuietPeriod();
@@ -28,7 +29,6 @@ private slots:
 
 private:
     QStringList displayLines() const;
-    std::unique_ptr<HubFixture> f;
 };
 
 static const QString rxPrefix = QStringLiteral("接收←");
@@ -42,12 +42,6 @@ static void runFor(qint64 us)
         QCoreApplication::processEvents();
         QThread::usleep(100);
     }
-}
-
-void ReceiveDebounceTest::init()
-{
-    f.reset(new HubFixture);
-    QVERIFY(f->openPort());
 }
 
 QStringList ReceiveDebounceTest::displayLines() const

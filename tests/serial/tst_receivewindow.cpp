@@ -1,3 +1,4 @@
+#include "support/hubtestcase.h"
 #include "serial/receivewindow.h"
 #include "support/hubfixture.h"
 
@@ -11,14 +12,11 @@
 
 // The receive window is only ever added to at its end, yet must look as if
 // it were rebuilt from its whole text on every line, as the tool always did.
-class ReceiveWindowTest : public QObject
+class ReceiveWindowTest : public HubTestCase
 {
     Q_OBJECT
 
 private slots:
-    void init() { f.reset(new HubFixture); }
-    void cleanup() { f.reset(); }
-
     void helpers_showWhatRebuildingShows_data();
     void helpers_showWhatRebuildingShows();
     void continuedLine_scrollsToNewest();
@@ -31,7 +29,6 @@ private slots:
 
 private:
     QTextEdit *receiveWindow() const { return f->find<QTextEdit>("textEdit"); }
-    std::unique_ptr<HubFixture> f;
 };
 
 // One step of a sequence: "line:" text continuing the last line, "status:" a

@@ -1,4 +1,4 @@
-#include "support/hubfixture.h"
+#include "support/hubtestcase.h"
 
 #include <QComboBox>
 #include <QEventLoop>
@@ -10,14 +10,11 @@
 #include <memory>
 
 // Opening and closing the port, and what happens to an open port.
-class SerialPortTest : public QObject
+class SerialPortTest : public HubTestCase
 {
     Q_OBJECT
 
 private slots:
-    void init() { f.reset(new HubFixture); }
-    void cleanup() { f.reset(); }
-
     void open_appliesLineSettings_data();
     void open_appliesLineSettings();
     void open_failure_showsErrorAndStaysClosed_data();
@@ -31,7 +28,6 @@ private slots:
 
 private:
     QStringList linkWidgets() const;
-    std::unique_ptr<HubFixture> f;
 };
 
 static const QStringList portClosed = {"打开串口", "PortBox on", "BaudBox on", "BitNumBox on",

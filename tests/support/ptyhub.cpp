@@ -1,20 +1,17 @@
 #include "support/ptyhub.h"
 
-#include <fcntl.h>
-#include <pty.h>
+#include "sim/rawpty.h"
+
 #include <unistd.h>
 
 PtyHub::PtyHub()
 {
-    char name[256] = {};
-    termios raw{};
-    cfmakeraw(&raw);
-    if (openpty(&masterFd, &slaveFd, name, &raw, nullptr) != 0) {
-        masterFd = slaveFd = -1;
+    const RawPty pty = openRawPty();
+    if (pty.masterFd < 0)
         return;
-    }
-    fcntl(masterFd, F_SETFL, fcntl(masterFd, F_GETFL) | O_NONBLOCK);
-    path = QString::fromLocal8Bit(name);
+    masterFd = pty.masterFd;
+    slaveFd = pty.slaveFd;
+    path = QString::fromLocal8Bit(pty.slavePath.c_str());
     line.setFd(masterFd);
 }
 
