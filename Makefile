@@ -5,7 +5,7 @@ QT    ?= 6
 # Configure quietly but say which Qt it took, and show warnings.
 CONFIGURE = cmake --log-level=NOTICE -DCANHUB_QT=$(QT)
 
-.PHONY: setup configure build run test test-qt5 clean fuzz bench
+.PHONY: setup configure build run test test-qt5 package clean fuzz bench
 
 setup:
 	@scripts/setup.sh qt$(QT)
@@ -26,6 +26,10 @@ test: build
 
 test-qt5:
 	@$(MAKE) --no-print-directory test QT=5 BUILD=build-qt5
+
+# The Debian packages canhub and canhub-sim, in $(BUILD)/.
+package: build
+	cd $(BUILD) && cpack -G DEB
 
 clean:
 	rm -rf $(BUILD) build-qt5

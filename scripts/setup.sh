@@ -9,6 +9,7 @@ packages=(
   libbenchmark-dev
   clang libclang-rt-14-dev
   python3-can can-utils
+  dpkg-dev file desktop-file-utils
 )
 
 case "${1:-qt6}" in
