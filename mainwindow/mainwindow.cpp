@@ -57,3 +57,11 @@ void MainWindow::showError(const QString &message)
 {
     QMessageBox::critical(this, QStringLiteral("Error"), message, QMessageBox::Ok, QMessageBox::NoButton);
 }
+
+// The same box, the details below the message.
+void MainWindow::showError(const QString &message, const QString &details)
+{
+    QMessageBox box(QMessageBox::Critical, QStringLiteral("Error"), message, QMessageBox::Ok, this);
+    box.setInformativeText(details);
+    box.exec();
+}

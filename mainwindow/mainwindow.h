@@ -63,6 +63,7 @@ private:
 
     // mainwindow/
     void showError(const QString &message);
+    void showError(const QString &message, const QString &details);
 
     // serial/
     struct LineSettings
@@ -72,6 +73,7 @@ private:
         QSerialPort::StopBits stopBits = QSerialPort::OneStop;
     };
     void probePorts();
+    void probePorts(const QStringList &portNames);
     void refreshPortList();
     bool portIsOpen() const;
     LineSettings readLineSettings() const;

@@ -1,22 +1,43 @@
 #include "mainwindow/mainwindow.h"
 
+#include "serial/portfailure.h"
+
 #include "ui_mainwindow.h"
 
 #include <QMouseEvent>
 #include <QSerialPortInfo>
 
 // Only ports that open now are offered at start-up; another program's port
-// shows up after the first refresh.
+// shows up after the first refresh. The ports left out are named once in the
+// receive window, with the reason, so that an empty list explains itself.
 void MainWindow::probePorts()
 {
-    const QList<QSerialPortInfo> ports = QSerialPortInfo::availablePorts();
-    for (const QSerialPortInfo &info : ports) {
-        QSerialPort probe(info);
-        if (!probe.open(QIODevice::ReadWrite))
+    QStringList names;
+    for (const QSerialPortInfo &info : QSerialPortInfo::availablePorts())
+        names << info.portName();
+    probePorts(names);
+}
+
+void MainWindow::probePorts(const QStringList &portNames)
+{
+    QStringList leftOut;
+    bool denied = false;
+    for (const QString &name : portNames) {
+        QSerialPort probe(name);
+        if (!probe.open(QIODevice::ReadWrite)) {
+            leftOut << openFailureReason(probe, name);
+            denied = denied || openDeniedToUser(probe, name);
             continue;
-        ui->PortBox->addItem(info.portName());
+        }
+        ui->PortBox->addItem(name);
         probe.close();
     }
+    if (leftOut.isEmpty())
+        return;
+    QString line = QStringLiteral("未列入“端口号：”的端口（点击列表可列出全部端口）：") + leftOut.join(QLatin1Char(' '));
+    if (denied)
+        line += QLatin1Char(' ') + permissionHint();
+    appendStatusLine(line);
 }
 
 void MainWindow::refreshPortList()

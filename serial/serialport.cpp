@@ -1,4 +1,5 @@
 #include "mainwindow/mainwindow.h"
+#include "serial/portfailure.h"
 #include "serial/receivetiming.h"
 
 #include "ui_mainwindow.h"
@@ -31,9 +32,12 @@ void MainWindow::openPort()
     serial = new QSerialPort;
     serial->setPortName(settings.portName);
     if (!serial->open(QIODevice::ReadWrite)) {
+        QString details = openFailureReason(*serial, settings.portName);
+        if (openDeniedToUser(*serial, settings.portName))
+            details += QLatin1Char('\n') + permissionHint();
         delete serial;
         serial = nullptr;
-        showError(QStringLiteral("Serial port open failed"));
+        showError(QStringLiteral("Serial port open failed"), details);
         return;
     }
     serial->setBaudRate(settings.baudRate);

@@ -2,11 +2,16 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QRegularExpression>
+#include <QSerialPort>
 #include <QSerialPortInfo>
 #include <QTest>
 #include <QWheelEvent>
 
 #include <memory>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 // PortBox is rebuilt from the system's port list on a left press, and on
 // nothing else.
@@ -23,6 +28,8 @@ private slots:
     void otherInput_keepsList();
     void namedPorts_listedFirstAndKeptOnRebuild_data();
     void namedPorts_listedFirstAndKeptOnRebuild();
+    void probe_leftOutPortsNamedOnceWithReason_data();
+    void probe_leftOutPortsNamedOnceWithReason();
 
 private:
     QStringList items() const;
@@ -146,6 +153,65 @@ void PortListTest::namedPorts_listedFirstAndKeptOnRebuild()
     }
     QCOMPARE(items(), rebuilt);
     QCOMPARE(box->currentIndex(), rebuilt.isEmpty() ? -1 : 0);
+}
+
+// How a probed port is made unopenable for a row.
+enum class Blocker { None, HeldElsewhere, ModeCleared };
+Q_DECLARE_METATYPE(Blocker)
+
+void PortListTest::probe_leftOutPortsNamedOnceWithReason_data()
+{
+    QTest::addColumn<QStringList>("probed"); // "hub" is the test bench's pseudo-terminal
+    QTest::addColumn<Blocker>("blocker");
+    QTest::addColumn<QStringList>("listed");
+    QTest::addColumn<QStringList>("reasons"); // in the one line; none: no line
+    QTest::newRow("all open") << QStringList{"hub"} << Blocker::None << QStringList{"hub"} << QStringList{};
+    QTest::newRow("missing") << QStringList{"/dev/no-such-port-a", "hub", "/dev/no-such-port-b"} << Blocker::None
+                             << QStringList{"hub"}
+                             << QStringList{"找不到端口 /dev/no-such-port-a", "找不到端口 /dev/no-such-port-b"};
+    QTest::newRow("held") << QStringList{"hub"} << Blocker::HeldElsewhere << QStringList{}
+                          << QStringList{"hub 正被其他程序占用"};
+    QTest::newRow("not permitted") << QStringList{"hub"} << Blocker::ModeCleared << QStringList{}
+                                   << QStringList{"没有打开端口 hub 的权限", "dialout"};
+}
+
+// A user who may open no port sees why the list is empty.
+void PortListTest::probe_leftOutPortsNamedOnceWithReason()
+{
+    QFETCH(QStringList, probed);
+    QFETCH(Blocker, blocker);
+    QFETCH(QStringList, listed);
+    QFETCH(QStringList, reasons);
+
+    const QString hubPath = f->hub.slavePath();
+    const QRegularExpression hub(QStringLiteral("\\bhub\\b"));
+    probed.replaceInStrings(hub, hubPath);
+    listed.replaceInStrings(hub, hubPath);
+    reasons.replaceInStrings(hub, hubPath);
+    QSerialPort holder(hubPath);
+    if (blocker == Blocker::HeldElsewhere)
+        QVERIFY(holder.open(QIODevice::ReadWrite));
+    if (blocker == Blocker::ModeCleared) {
+        if (geteuid() == 0)
+            QSKIP("root opens a device whatever its mode");
+        QVERIFY(chmod(hubPath.toLocal8Bit().constData(), 0) == 0);
+    }
+    box->clear();
+    f->click("clearButton");
+
+    f->state.probePorts(probed);
+
+    QCOMPARE(items(), listed);
+    QStringList lines = f->receiveLines();
+    lines.removeAll(QString());
+    if (reasons.isEmpty()) {
+        QCOMPARE(lines, QStringList());
+        return;
+    }
+    QCOMPARE(lines.size(), 1);
+    for (const QString &reason : reasons)
+        QVERIFY2(lines.first().contains(reason), qPrintable(lines.first()));
+    QCOMPARE(lines.first().contains(QStringLiteral("dialout")), blocker == Blocker::ModeCleared);
 }
 
 QTEST_MAIN(PortListTest)

@@ -3,10 +3,14 @@
 #include <QComboBox>
 #include <QEventLoop>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QSerialPort>
 #include <QTest>
 #include <QTimer>
 
 #include <ctime>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <memory>
 
 // Opening and closing the port, and what happens to an open port.
@@ -97,16 +101,41 @@ void SerialPortTest::open_appliesLineSettings()
     QVERIFY(!(t.c_iflag & (IXON | IXOFF)));
 }
 
+// How the hub's port is made unopenable for a row.
+enum class Blocker { None, HeldElsewhere, ModeCleared };
+Q_DECLARE_METATYPE(Blocker)
+
 void SerialPortTest::open_failure_showsErrorAndStaysClosed_data()
 {
     QTest::addColumn<QStringList>("ports");
-    QTest::newRow("missing device") << QStringList{"/dev/no-such-hub-port"};
-    QTest::newRow("empty PortBox") << QStringList{};
+    QTest::addColumn<Blocker>("blocker");
+    QTest::addColumn<QString>("reason");
+    QTest::addColumn<bool>("permissionHint");
+    QTest::newRow("missing device") << QStringList{"/dev/no-such-hub-port"} << Blocker::None
+                                    << "找不到端口 /dev/no-such-hub-port。（系统：" << false;
+    QTest::newRow("empty PortBox") << QStringList{} << Blocker::None << "没有选择端口" << false;
+    QTest::newRow("held by another program") << QStringList{"hub"} << Blocker::HeldElsewhere << "正被其他程序占用"
+                                             << false;
+    QTest::newRow("no permission") << QStringList{"hub"} << Blocker::ModeCleared << "没有打开端口" << true;
 }
 
 void SerialPortTest::open_failure_showsErrorAndStaysClosed()
 {
     QFETCH(QStringList, ports);
+    QFETCH(Blocker, blocker);
+    QFETCH(QString, reason);
+    QFETCH(bool, permissionHint);
+
+    const QString hubPath = f->hub.slavePath();
+    ports.replaceInStrings(QRegularExpression(QStringLiteral("^hub$")), hubPath);
+    QSerialPort holder(hubPath);
+    if (blocker == Blocker::HeldElsewhere)
+        QVERIFY(holder.open(QIODevice::ReadWrite));
+    if (blocker == Blocker::ModeCleared) {
+        if (geteuid() == 0)
+            QSKIP("root opens a device whatever its mode");
+        QVERIFY(chmod(hubPath.toLocal8Bit().constData(), 0) == 0);
+    }
     auto *box = f->find<QComboBox>("PortBox");
     box->clear();
     box->addItems(ports);
@@ -118,6 +147,8 @@ void SerialPortTest::open_failure_showsErrorAndStaysClosed()
     const MessageBoxCatcher::Box shown = f->boxes.boxes.first();
     QCOMPARE(shown.title, QStringLiteral("Error"));
     QCOMPARE(shown.text, QStringLiteral("Serial port open failed"));
+    QVERIFY2(shown.details.contains(reason), qPrintable(shown.details));
+    QCOMPARE(shown.details.contains(QStringLiteral("dialout")), permissionHint);
     QCOMPARE(shown.icon, QMessageBox::Critical);
     QCOMPARE(shown.buttonCount, 1);
     QVERIFY(shown.hasOk);

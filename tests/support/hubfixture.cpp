@@ -8,7 +8,13 @@
 #include <QTest>
 #include <QTextEdit>
 
-HubFixture::HubFixture() = default;
+// The start-up probe may name ports of this machine that it left out (no
+// permission, or another test process probing them at the same moment);
+// tests start from an empty receive window.
+HubFixture::HubFixture()
+{
+    find<QTextEdit>("textEdit")->clear();
+}
 
 bool HubFixture::openPort()
 {

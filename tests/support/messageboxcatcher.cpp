@@ -26,7 +26,8 @@ void MessageBoxCatcher::closeOpenBoxes()
             continue;
         box->setProperty("caught", true);
         QAbstractButton *ok = box->button(QMessageBox::Ok);
-        boxes.append({box->windowTitle(), box->text(), int(box->buttons().size()), box->icon(), ok != nullptr});
+        boxes.append({box->windowTitle(), box->text(), box->informativeText(), int(box->buttons().size()), box->icon(),
+                      ok != nullptr});
         if (ok)
             ok->click();
         else

@@ -18,6 +18,7 @@ public:
     {
         QString title;
         QString text;
+        QString details; // the informative text below the message
         int buttonCount = 0;
         QMessageBox::Icon icon = QMessageBox::NoIcon;
         bool hasOk = false;

@@ -4,6 +4,7 @@
 #include "mainwindow/mainwindow.h"
 
 #include <QByteArray>
+#include <QStringList>
 
 // Lets tests read and set the window's state where the widgets and the wire
 // do not show it.
@@ -46,6 +47,9 @@ struct MainWindowTestAccess
     QTimer &rxTimer() { return w.rxTimer; }
     QTimer &rxDeadline() { return w.rxDeadline; }
     QSerialPort *serial() const { return w.serial; }
+
+    // The start-up probe over these ports instead of the system's.
+    void probePorts(const QStringList &portNames) { w.probePorts(portNames); }
 
     // The receive window helpers every echo and status line goes through.
     void appendToLastLine(const QString &text) { w.appendToLastLine(text); }
