@@ -12,8 +12,6 @@
 
 namespace {
 
-constexpr int RateCount = 9;
-constexpr int CanChannelCount = 5;
 // The bus check interval the hub accepts, both ends included.
 constexpr int MinCheckInterval = 21;
 constexpr int MaxCheckInterval = 65534;
@@ -21,7 +19,7 @@ constexpr int MaxCheckInterval = 65534;
 using namespace ChannelSettingsField;
 
 // The lists do not share a spelling, and each is matched letter for letter.
-using RateTexts = const char *const[RateCount];
+using RateTexts = const char *const[RateCodeCount];
 constexpr RateTexts KpbsRates = {"5Kpbs", "10Kpbs", "20Kpbs", "25Kpbs", "50Kpbs",
                                  "100Kpbs", "125Kpbs", "250Kpbs", "500Kpbs"};
 constexpr RateTexts KbpsRates = {"5Kbps", "10Kbps", "20Kbps", "25Kbps", "50Kbps",
@@ -89,11 +87,11 @@ struct CheckModeCode
     quint8 code;
 };
 
-constexpr CheckModeCode checkModeCodes[] = {{"OnceCheck", 1}, {"CycleCheck", 2}, {"NoCheck", 3}};
+constexpr CheckModeCode checkModeCodes[] = {{"OnceCheck", OnceCheck}, {"CycleCheck", CycleCheck}, {"NoCheck", NoCheck}};
 
 quint8 rateCode(const QString &text, const RateTexts &texts)
 {
-    for (int code = 0; code < RateCount; ++code)
+    for (int code = 0; code < RateCodeCount; ++code)
         if (text == QLatin1String(texts[code]))
             return quint8(code);
     return 0;

@@ -25,6 +25,7 @@ constexpr int PayloadPos = 5;
 constexpr int FrameOverhead = 7;    // bytes of a frame besides its payload
 constexpr int FrameBufferSize = 20; // one command frame buffer of the window
 constexpr int ChannelCount = 6;     // CAN0..CAN4 and the UART channel
+constexpr int CanChannelCount = 5;  // CAN0..CAN4
 constexpr int UartChannel = 5;
 
 namespace Command {

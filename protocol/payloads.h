@@ -59,6 +59,12 @@ constexpr int BusStatePos = PayloadPos + 6; // query reply only
 constexpr quint8 QueryReplyLength = 7;      // payload bytes of the query reply
 
 constexpr quint8 CheckModeMask = 0x7F; // frameMode without ExtendedIdBit
+constexpr int RateCodeCount = 9;       // codes 0 to 8 of every rate list
+
+// Check mode codes in frameMode, below ExtendedIdBit.
+constexpr quint8 OnceCheck = 1;
+constexpr quint8 CycleCheck = 2;
+constexpr quint8 NoCheck = 3;
 } // namespace ChannelSettingsField
 
 constexpr quint8 UartRouteBit = 0x20; // routeMask: pass to the serial side

@@ -3,22 +3,22 @@
 #include <QStringList>
 
 #include <cstddef>
+#include <iterator>
 
 namespace {
 
 using namespace ChannelSettingsField;
 using namespace TransparentField;
 
-constexpr int RateCount = 9;
 
 constexpr const char *ChannelTexts[ChannelCount] = {"CAN通道0", "CAN通道1", "CAN通道2", "CAN通道3", "CAN通道4", "UART通道"};
 
-constexpr const char *CanRateTexts[RateCount] = {
+constexpr const char *CanRateTexts[RateCodeCount] = {
     "CAN波特率：5Kbps",  "CAN波特率:10Kbps",  "CAN波特率:20Kbps",  "CAN波特率:25Kbps",  "CAN波特率:50Kbps",
     "CAN波特率:100Kbps", "CAN波特率:125Kbps", "CAN波特率:250Kbps", "CAN波特率:500Kbps",
 };
 
-constexpr const char *UartRateTexts[RateCount] = {
+constexpr const char *UartRateTexts[RateCodeCount] = {
     "CAN波特率:4800bps",   "CAN波特率:9600bps",   "CAN波特率:19200bps",  "CAN波特率:38400bps", "CAN波特率:57600Kbps",
     "CAN波特率:115200bps", "CAN波特率:128000bps", "CAN波特率:230400bps", "CAN波特率:256000bps",
 };
@@ -37,6 +37,7 @@ constexpr RouteText RouteTexts[ChannelCount] = {
 
 // Indexed by the frame mode without its extended bit; 0 names no mode.
 constexpr const char *CheckModeTexts[] = {nullptr, "单次检查模式", "循环检查模式", "无检查模式"};
+static_assert(std::size(CheckModeTexts) == NoCheck + 1, "one text per check mode code");
 
 constexpr const char *BusStateTexts[] = {"总线检查状态", "正常通信状态", "线路短接状态", "线路反接状态",
                                          "线路未连接状态"};

@@ -203,7 +203,7 @@ void SimulatedHub::transmit(const QByteArray &frame)
     quint8 targets = 0;
     if (!parseCanFrameMessage(frame, &can, &targets))
         return;
-    for (int k = 0; k < UartChannel; ++k) {
+    for (int k = 0; k < CanChannelCount; ++k) {
         if (!(targets & (1u << k)))
             continue;
         transmitted.append({k, can});

@@ -85,3 +85,15 @@ QList<QByteArray> SimSession::framesTaken(quint8 command) const
             taken << frame;
     return taken;
 }
+
+void SimTestCase::init()
+{
+    s = std::make_unique<SimSession>();
+    QVERIFY(s->open());
+    prepare();
+}
+
+void SimTestCase::cleanup()
+{
+    s.reset();
+}

@@ -5,7 +5,10 @@
 #include "support/hubfixture.h"
 
 #include <QList>
+#include <QObject>
 #include <QStringList>
+
+#include <memory>
 
 // Waits are long: the machine these run on is shared.
 constexpr int WaitMs = 10000;
@@ -45,6 +48,23 @@ public:
 
     // The link frames with this command that the hub took, in order.
     QList<QByteArray> framesTaken(quint8 command) const;
+};
+
+// The set-up both end-to-end suites share: every test function gets a fresh
+// session in `s`, its port open.
+class SimTestCase : public QObject
+{
+    Q_OBJECT
+
+protected:
+    // What a suite adds to the set-up once the port is open.
+    virtual void prepare() {}
+
+    std::unique_ptr<SimSession> s;
+
+private slots:
+    void init();
+    void cleanup();
 };
 
 #endif // SIMSESSION_H

@@ -34,19 +34,11 @@ QStringList versionLines()
 } // namespace
 
 // The window against a hub that splits, spoils, withholds or pads what it sends.
-class FaultsTest : public QObject
+class FaultsTest : public SimTestCase
 {
     Q_OBJECT
 
 private slots:
-    void init()
-    {
-        s = std::make_unique<SimSession>();
-        QVERIFY(s->open());
-        s->hub.setChannelSettings(1, can1Settings());
-    }
-    void cleanup() { s.reset(); }
-
     void splitReply_isDecodedWhole_data();
     void splitReply_isDecodedWhole();
     void negativeEcho_stopsSaveAtFirstChannel();
@@ -57,8 +49,8 @@ private slots:
     void garbageAfterCanFrames_everyFrameLogged();
 
 private:
+    void prepare() override { s->hub.setChannelSettings(1, can1Settings()); }
     static void garbage_data();
-    std::unique_ptr<SimSession> s;
 };
 
 void FaultsTest::splitReply_isDecodedWhole_data()

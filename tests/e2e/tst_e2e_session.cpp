@@ -98,18 +98,11 @@ QString rawIdText(quint32 id)
 
 // One whole session of a user with the hub: every command, both modes, and
 // the hub's own traffic, each outcome seen both in the window and in the hub.
-class SessionTest : public QObject
+class SessionTest : public SimTestCase
 {
     Q_OBJECT
 
 private slots:
-    void init()
-    {
-        s = std::make_unique<SimSession>();
-        QVERIFY(s->open());
-    }
-    void cleanup() { s.reset(); }
-
     void session_everyCommandAndBothModes();
 
 private:
@@ -125,8 +118,6 @@ private:
 
     // Clears the receive window and presses TransmitSe with TransSwitch at `mode`.
     void switchTransparent(const char *mode);
-
-    std::unique_ptr<SimSession> s;
 };
 
 void SessionTest::session_everyCommandAndBothModes()
