@@ -1,6 +1,6 @@
 #include "app/commandline.h"
 #include "support/filedialoganswer.h"
-#include "support/hubfixture.h"
+#include "support/hubtestcase.h"
 
 #include <QAction>
 #include <QCommandLineParser>
@@ -135,14 +135,14 @@ Q_DECLARE_METATYPE(Entry)
 
 // Recording the frame log to a file that CAN tools read, through the real
 // window on the test bench.
-class RecordingTest : public QObject
+class RecordingTest : public HubTestCase
 {
     Q_OBJECT
 
-private slots:
-    void init();
-    void cleanup();
+public:
+    RecordingTest() : HubTestCase(Port::Open) {}
 
+private slots:
     void entry_recordedFieldByField_data();
     void entry_recordedFieldByField();
     void outsideReaders_readWhatWasSent();
@@ -159,26 +159,18 @@ private slots:
     void receiveWindow_savesAsText();
 
 private:
+    void prepare() override;
     void run(const Entry &e);
     QString logPath() const { return dir->filePath(QStringLiteral("capture.log")); }
     QAction *tableAction(const QString &text) const;
 
     std::unique_ptr<QTemporaryDir> dir;
-    std::unique_ptr<HubFixture> f;
 };
 
-void RecordingTest::init()
+void RecordingTest::prepare()
 {
     dir.reset(new QTemporaryDir);
     QVERIFY(dir->isValid());
-    f.reset(new HubFixture);
-    QVERIFY(f->openPort());
-}
-
-void RecordingTest::cleanup()
-{
-    f.reset();
-    dir.reset();
 }
 
 // Each entry through its real path: the send button in either mode, or bytes
