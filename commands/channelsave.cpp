@@ -1,4 +1,5 @@
 #include "mainwindow/mainwindow.h"
+#include "protocol/channelnames.h"
 
 #include <algorithm>
 #include <iterator>
@@ -54,4 +55,5 @@ void MainWindow::sendChannelFrame(int channel)
     const quint8 *frame = channelFrames[channel];
     writeToPort(frame, frameLength(frame));
     lastCommand = frame;
+    awaitReply(Request::ChannelSave, QStringLiteral("保存设置（%1）").arg(QLatin1String(ChannelStatusNames[channel])));
 }

@@ -55,6 +55,7 @@ void MainWindow::on_Enquiry_clicked()
     writeToPort(queryFrame, length);
     queryReplyPending = true;
     lastCommand = queryFrame;
+    awaitReply(Request::Query, QStringLiteral("查询配置（%1）").arg(ui->enquireBox->currentText()));
 }
 
 void MainWindow::on_FirmwareVision_clicked()
@@ -64,6 +65,7 @@ void MainWindow::on_FirmwareVision_clicked()
     writeToPort(versionFrame, frameLength(versionFrame));
     lastCommand = versionFrame;
     versionReplyPending = true;
+    awaitReply(Request::Version, QStringLiteral("固件版本"));
 }
 
 // resetFrame keeps the request for the comparison with the hub's reply.
@@ -81,4 +83,5 @@ void MainWindow::on_systemReset_clicked()
     writeToPort(resetFrame);
     lastCommand = frame;
     resetReplyPending = true;
+    awaitReply(Request::Reset, QStringLiteral("集线器系统复位"));
 }

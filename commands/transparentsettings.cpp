@@ -63,5 +63,6 @@ void MainWindow::on_TransmitSe_clicked()
     writeToPort(transSetFrame, FrameLength);
     transIdOffset = offset;
     transReplyPending = true;
+    awaitReply(Request::TransparentSetting, QStringLiteral("透传设置"));
     lastCommand = transSetFrame;
 }

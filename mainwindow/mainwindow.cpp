@@ -38,6 +38,7 @@ MainWindow::MainWindow(QWidget *parent)
     ui->BaudBox->setCurrentIndex(3);
     ui->sendButton->setEnabled(false);
     initFrameTable();
+    initReplyWaits();
     initRecording();
 }
 

@@ -1,6 +1,7 @@
 #ifndef MAINWINDOW_H
 #define MAINWINDOW_H
 
+#include "commands/replywait.h"
 #include "framelog/framerecords.h"
 #include "framelog/recorder.h"
 #include "protocol/payloads.h"
@@ -114,6 +115,10 @@ private:
     bool transparentAcknowledged(const QByteArray &sent, QByteArray &reply);
 
     // commands/
+    void initReplyWaits();
+    void awaitReply(Request request, const QString &name);
+    void replyArrived(quint8 command);
+    void stopReplyWaits();
     bool buildChannelFrames();
     bool continueChannelSave();
     bool sendNextPendingChannel(int from);
@@ -177,6 +182,9 @@ private:
     // Bounds the wait of a steady stream that never leaves a quiet gap.
     QTimer rxDeadline;
     QStringList namedPorts;
+    // Say when a request had no reply in time, naming it.
+    QTimer replyWaits[RequestKinds];
+    QString replyWaitNames[RequestKinds];
 
     FrameRecorder recorder;
     qint64 readArrival = 0; // wall-clock microseconds of the current read's first byte

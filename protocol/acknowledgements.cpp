@@ -1,13 +1,12 @@
 #include "mainwindow/listentries.h"
 #include "mainwindow/mainwindow.h"
+#include "protocol/channelnames.h"
 
 #include "ui_mainwindow.h"
 
 #include <cstring>
 
 namespace {
-
-constexpr const char *ChannelNames[ChannelCount] = {"Can0", "Can1", "Can2", "Can3", "Can4", "Uart"};
 
 // The hub may answer with a flag and check byte of its own; the ones sent are
 // put back before the comparison. A reply too short for the check byte stays
@@ -49,7 +48,7 @@ bool MainWindow::channelAcknowledged(const QByteArray &sent, QByteArray &reply)
     constexpr int checkPos = ChannelSettingsField::CheckPos;
     restoreSentBytes(reply, checkPos, char(channelFrames[k][checkPos]));
     const bool positive = frameMatches(sent, reply);
-    const QString name = QString::fromLatin1(ChannelNames[k]);
+    const QString name = QString::fromLatin1(ChannelStatusNames[k]);
     appendStatusLine(name + (positive ? QStringLiteral("配置成功\r\n") : QStringLiteral("配置失败\r\n")));
     if (positive)
         channelReplyPending[k] = false;

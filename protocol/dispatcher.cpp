@@ -77,6 +77,7 @@ MainWindow::Run MainWindow::dispatchFrame(int &start, int readLength)
 
     QByteArray reply = rxBuffer.mid(start, arrived);
     start += arrived;
+    replyArrived(code);
     switch (code) {
     case Command::ChannelSettings:
         if (!handleAcknowledgement(lastCommand, reply) || continueChannelSave())

@@ -64,6 +64,7 @@ void MainWindow::closePort()
     rxTimer.stop();
     rxDeadline.stop();
     stopRecording();
+    stopReplyWaits();
     if (port) {
         port->disconnect(this);
         port->clear();

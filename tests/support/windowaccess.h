@@ -47,6 +47,7 @@ struct MainWindowTestAccess
     QTimer &rxTimer() { return w.rxTimer; }
     QTimer &rxDeadline() { return w.rxDeadline; }
     QSerialPort *serial() const { return w.serial; }
+    bool awaitingReply(Request request) const { return w.replyWaits[int(request)].isActive(); }
 
     // The start-up probe over these ports instead of the system's.
     void probePorts(const QStringList &portNames) { w.probePorts(portNames); }
