@@ -50,7 +50,7 @@ public:
     QList<QByteArray> framesTaken(quint8 command) const;
 };
 
-// The set-up both end-to-end suites share: every test function gets a fresh
+// The set-up the end-to-end suites share: every test function gets a fresh
 // session in `s`, its port open.
 class SimTestCase : public QObject
 {

@@ -8,8 +8,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <memory>
-
 namespace {
 
 constexpr double TrafficRate = 600; // frames per second
@@ -34,23 +32,13 @@ QAction *tableAction(const HubFixture &view, const QString &text)
 
 // The simulated hub's traffic recorded from the window's frame log menu and
 // read back with python-can: every frame the log numbered, in order.
-class RecordingSessionTest : public QObject
+class RecordingSessionTest : public SimTestCase
 {
     Q_OBJECT
 
 private slots:
-    void init()
-    {
-        s = std::make_unique<SimSession>();
-        QVERIFY(s->open());
-    }
-    void cleanup() { s.reset(); }
-
     void traffic_readBackFrameForFrame_data();
     void traffic_readBackFrameForFrame();
-
-private:
-    std::unique_ptr<SimSession> s;
 };
 
 void RecordingSessionTest::traffic_readBackFrameForFrame_data()
