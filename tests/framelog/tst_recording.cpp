@@ -1,4 +1,5 @@
 #include "app/commandline.h"
+#include "serial/receivetiming.h"
 #include "support/filedialoganswer.h"
 #include "support/hubtestcase.h"
 
@@ -315,11 +316,18 @@ void RecordingTest::outsideReaders_readWhatWasSent()
     }
 }
 
-// Frames of one read keep the time their first byte arrived, even when a
-// frame sent in between is written first.
+// Frames of one read keep the time their first byte arrived, not the time
+// the quiet timer let them through, even when a frame sent in between is
+// written first.
 void RecordingTest::times_shareTheReadAndNeverGoBack()
 {
     QVERIFY(f->window.startRecording(logPath()));
+    qint64 handled = 0;
+    QObject::connect(f->find<QTableWidget>("table")->model(), &QAbstractItemModel::dataChanged, &f->window,
+                     [&handled] {
+                         if (!handled)
+                             handled = wallClockMicros();
+                     });
     f->hub.send(canFrame("00 00 01 01 01") + canFrame("00 00 01 02 02") + canFrame("00 00 01 03 03"));
     QTRY_COMPARE(f->state.frameCount(), 3u);
     run(entries().first());
@@ -331,6 +339,10 @@ void RecordingTest::times_shareTheReadAndNeverGoBack()
     QCOMPARE(lines.size(), 6);
     QCOMPARE(lines[1].timeUs, lines[0].timeUs);
     QCOMPARE(lines[2].timeUs, lines[0].timeUs);
+    // The quiet timer runs a whole quiet time after the arrival; half of it
+    // leaves room for a coarse timer that fires early.
+    QVERIFY2(handled - lines[0].timeUs >= RxQuietMs * 1000 / 2,
+             qPrintable(QStringLiteral("arrival %1 us before handling").arg(handled - lines[0].timeUs)));
     for (int i = 1; i < lines.size(); ++i)
         QVERIFY(lines[i].timeUs >= lines[i - 1].timeUs);
 }
