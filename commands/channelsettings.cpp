@@ -119,7 +119,7 @@ bool MainWindow::buildChannelFrames()
     for (int n = 0; n < ChannelCount; ++n) {
         // A flag left from an earlier save would send a stale, possibly
         // zeroed, buffer in this sequence.
-        if (rates[n] == Entry::NotChosen) {
+        if (rates[n] == ListEntry::NotChosen) {
             channelReplyPending[n] = false;
             continue;
         }
@@ -143,12 +143,12 @@ bool MainWindow::buildChannelFrames()
         }
 
         const ChannelMessages &messages = channelMessages[n];
-        if (frameType == Entry::NotChosen) {
+        if (frameType == ListEntry::NotChosen) {
             showError(QString::fromUtf8(messages.frameType));
             return false;
         }
-        frame[FrameModePos] = frameType == Entry::Extended ? ExtendedIdBit : 0;
-        if (checkMode == Entry::NotChosen) {
+        frame[FrameModePos] = frameType == ListEntry::Extended ? ExtendedIdBit : 0;
+        if (checkMode == ListEntry::NotChosen) {
             showError(QString::fromUtf8(messages.checkMode));
             return false;
         }

@@ -30,7 +30,7 @@ void MainWindow::on_TransmitSe_clicked()
     const QString mode = ui->TransSwitch->currentText();
     const QString idType = ui->TransFrameType->currentText();
     const QString offsetText = ui->OffsetBit->text();
-    if (mode == Entry::NotChosen || idType == Entry::NotChosen || offsetText.isEmpty()) {
+    if (mode == ListEntry::NotChosen || idType == ListEntry::NotChosen || offsetText.isEmpty()) {
         showError(QStringLiteral("请检查透传设置"));
         return;
     }
@@ -42,14 +42,14 @@ void MainWindow::on_TransmitSe_clicked()
     transSetFrame[FrameLength - 1] = EndByte;
 
     const int offset = decodeOffset(offsetText);
-    transSetFrame[TransModePos] = mode == Entry::TransOpen ? TransparentOnBit : 0;
-    if (idType == Entry::Standard) {
+    transSetFrame[TransModePos] = mode == ListEntry::TransOpen ? TransparentOnBit : 0;
+    if (idType == ListEntry::Standard) {
         transSetFrame[TransIdTypePos] = 0;
         if (offset > MaxStandardOffset) {
             showError(QStringLiteral("标准帧偏移0~5位，偏移超出范围"));
             return;
         }
-    } else if (idType == Entry::Extended) {
+    } else if (idType == ListEntry::Extended) {
         transSetFrame[TransIdTypePos] = ExtendedIdBit;
         if (offset > MaxExtendedOffset) {
             showError(QStringLiteral("扩展帧ID：偏移0-3位"));

@@ -6,11 +6,11 @@
 #include <QtGlobal>
 
 // Direction texts of the frame log.
-constexpr char SentDirection[] = "0x01";
-constexpr char ReceivedDirection[] = "0x02";
+inline const QString SentDirection = QStringLiteral("0x01");
+inline const QString ReceivedDirection = QStringLiteral("0x02");
 
 // The receive path's own spelling for a received data frame.
-constexpr char ReceivedDataFrame[] = "DateFrame";
+inline const QString ReceivedDataFrame = QStringLiteral("DateFrame");
 
 // The columns of a logged link frame, sent or received.
 struct FrameRecordTexts

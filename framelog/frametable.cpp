@@ -14,18 +14,17 @@ namespace {
 using RowCells = std::array<QString, LogColumnCount - 1>;
 
 // Raw frames carry no frame info and always 8 data bytes.
-constexpr char RawFrameInfo[] = "00"; // frame type and ID type columns
-constexpr char RawDataLength[] = "08";
+const QString RawFrameInfo = QStringLiteral("00"); // frame type and ID type columns
+const QString RawDataLength = QStringLiteral("08");
 
 RowCells linkRowCells(const FrameRecordTexts &record, const QString &data)
 {
     return {record.direction, record.frameType, record.idType, record.frameId, QString::number(record.dataLength), data};
 }
 
-RowCells rawRowCells(const char *direction, const QString &frameId, const QString &data)
+RowCells rawRowCells(const QString &direction, const QString &frameId, const QString &data)
 {
-    const QString info = QLatin1String(RawFrameInfo);
-    return {QLatin1String(direction), info, info, frameId, QLatin1String(RawDataLength), data};
+    return {direction, RawFrameInfo, RawFrameInfo, frameId, RawDataLength, data};
 }
 
 // Sent and received rows never show the all-ones number: it turns into 0.

@@ -65,12 +65,12 @@ bool MainWindow::buildSendFrame()
 {
     const QString format = ui->FrameFormat->currentText();
     const QString type = ui->FrameType->currentText();
-    if (type == Entry::NotChosen || format == Entry::NotChosen || ui->FrameID->text() == QLatin1String(" ")) {
+    if (type == ListEntry::NotChosen || format == ListEntry::NotChosen || ui->FrameID->text() == QLatin1String(" ")) {
         showError(QStringLiteral("Please Check the FrameFormat and FrameID"));
         return false;
     }
-    const bool extended = type == Entry::Extended;
-    const bool remote = format == Entry::RemoteFrame;
+    const bool extended = type == ListEntry::Extended;
+    const bool remote = format == ListEntry::RemoteFrame;
     txFrame[FrameInfoPos] = quint8((extended ? ExtendedIdBit : 0) | (remote ? RemoteFrameBit : 0));
 
     const QString id = idText(ui->FrameID->text());
@@ -105,7 +105,7 @@ bool MainWindow::buildSendFrame()
 void MainWindow::fillSentRecord()
 {
     sentRecord.number = 0;
-    sentRecord.direction = QLatin1String(SentDirection);
+    sentRecord.direction = SentDirection;
     sentRecord.dataLength = txFrame[LengthPos];
     sentRecord.frameType = ui->FrameFormat->currentText();
     sentRecord.frameId = QStringLiteral("0x") + idText(ui->FrameID->text());
@@ -134,9 +134,9 @@ void MainWindow::buildTransparentFrame()
     const int shift = offsetShift(ui->OffsetBit->text());
 
     const QString mode = ui->TransFrameType->currentText();
-    if (mode != Entry::Standard && mode != Entry::Extended)
+    if (mode != ListEntry::Standard && mode != ListEntry::Extended)
         return;
-    const bool extended = mode == Entry::Extended;
+    const bool extended = mode == ListEntry::Extended;
     if (ui->FrameType->currentText() != mode) {
         showError(QStringLiteral("透传帧类型设置和帧类型不匹配"));
         return;

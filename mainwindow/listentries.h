@@ -2,17 +2,18 @@
 #define LISTENTRIES_H
 
 // List box entries that the handlers compare letter for letter, spelled as
-// the form spells them, typos included.
+// the form spells them, typos included. QStrings, so that a record that
+// takes one shares it instead of converting it.
 
 #include <QString>
 
-namespace Entry {
-inline const QLatin1String NotChosen("NO"); // first entry of every settings list
-inline const QLatin1String TransOpen("TransOpen");
-inline const QLatin1String TransOff("TransOff");
-inline const QLatin1String Standard("stdandard"); // FrameType, TransFrameType
-inline const QLatin1String Extended("extended");
-inline const QLatin1String RemoteFrame("RemoteFrame"); // FrameFormat
-} // namespace Entry
+namespace ListEntry {
+inline const QString NotChosen = QStringLiteral("NO"); // first entry of every settings list
+inline const QString TransOpen = QStringLiteral("TransOpen");
+inline const QString TransOff = QStringLiteral("TransOff");
+inline const QString Standard = QStringLiteral("stdandard"); // FrameType, TransFrameType
+inline const QString Extended = QStringLiteral("extended");
+inline const QString RemoteFrame = QStringLiteral("RemoteFrame"); // FrameFormat
+} // namespace ListEntry
 
 #endif // LISTENTRIES_H

@@ -68,13 +68,13 @@ bool MainWindow::transparentAcknowledged(const QByteArray &sent, QByteArray &rep
         return false;
     }
     appendStatusLine(QStringLiteral("数据透传设置成功\r\n"));
-    if (ui->TransSwitch->currentText() == Entry::TransOpen) {
+    if (ui->TransSwitch->currentText() == ListEntry::TransOpen) {
         transparentOn = true;
         transparentOff = false;
         appendStatusLine(QStringLiteral("数据透传打开\r\n"));
         transReplyPending = false;
     }
-    if (ui->TransSwitch->currentText() == Entry::TransOff) {
+    if (ui->TransSwitch->currentText() == ListEntry::TransOff) {
         transparentOff = true;
         transparentOn = false;
         appendStatusLine(QStringLiteral("数据透传关闭\r\n"));

@@ -105,10 +105,10 @@ void MainWindow::decodeCanFrame(const QByteArray &frame)
     const int payloadEnd = frame.size() - 2;
     const int idCount = qBound(0, payloadEnd - CanIdPos, idByteCount(extended));
 
-    receivedRecord.idType = extended ? Entry::Extended : Entry::Standard;
+    receivedRecord.idType = extended ? ListEntry::Extended : ListEntry::Standard;
     receivedRecord.frameId = idDigits(frame.mid(CanIdPos, idCount));
-    receivedRecord.frameType = (info & RemoteFrameBit) ? QString(Entry::RemoteFrame) : QString::fromLatin1(ReceivedDataFrame);
-    receivedRecord.direction = QLatin1String(ReceivedDirection);
+    receivedRecord.frameType = (info & RemoteFrameBit) ? ListEntry::RemoteFrame : ReceivedDataFrame;
+    receivedRecord.direction = ReceivedDirection;
     receivedRecord.dataLength = qint8(frame.at(LengthPos));
     receivedRecord.frame = frame;
 }
@@ -117,9 +117,9 @@ void MainWindow::processTransparentData(QByteArray &buffer)
 {
     const QString mode = ui->TransFrameType->currentText();
     int chunkSize = 0;
-    if (mode == Entry::Standard)
+    if (mode == ListEntry::Standard)
         chunkSize = StandardChunkSize;
-    else if (mode == Entry::Extended)
+    else if (mode == ListEntry::Extended)
         chunkSize = ExtendedChunkSize;
     else {
         if (buffer.size() > TransRxBufferMax)
