@@ -58,6 +58,8 @@ void CommandLineTest::withoutDisplay_data()
     QTest::newRow("canhub -h with a port") << app << QStringList{"/dev/ttyUSB0", "-h"} << 0 << "Usage:" << "";
     QTest::newRow("canhub --version") << app << QStringList{"--version"} << 0 << "canhub" + version << "";
     QTest::newRow("canhub-demo --help") << demo << QStringList{"--help"} << 0 << "--firmware-version" << "";
+    QTest::newRow("canhub --help names --record") << app << QStringList{"--help"} << 0 << "--record <FILE>" << "";
+    QTest::newRow("canhub-demo --help names --record") << demo << QStringList{"--help"} << 0 << "--record <FILE>" << "";
     QTest::newRow("canhub-demo --version") << demo << QStringList{"--version"} << 0 << "canhub-demo" + version << "";
     QTest::newRow("canhub-sim --help") << sim << QStringList{"--help"} << 0 << "--no-replies" << "";
     QTest::newRow("canhub-sim --version") << sim << QStringList{"--version"} << 0 << "canhub-sim" + version << "";
