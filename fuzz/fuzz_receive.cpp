@@ -58,8 +58,9 @@ void setUpState(MainWindowTestAccess &s, MainWindow &window, quint8 flags, quint
         if (!(channels & (1 << k)))
             continue;
         quint8 *frame = s.channelFrameData(k);
-        const quint8 head[] = {0x55, 0x01, 0x31, 0x01, 0x06, quint8(k), 0x03, 0x01, 0x81, 0x00, 0x64};
-        std::memcpy(frame, head, sizeof head);
+        startFrame(frame, Command::ChannelSettings, ChannelSettingsField::PayloadLength);
+        const quint8 fields[] = {quint8(k), 0x03, 0x01, 0x81, 0x00, 0x64};
+        std::memcpy(frame + PayloadPos, fields, sizeof fields);
         sealFrame(frame);
         s.channelReplyPending(k) = true;
     }
