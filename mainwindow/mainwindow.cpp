@@ -22,6 +22,8 @@ MainWindow::MainWindow(QWidget *parent)
     ui->setupUi(this);
     // An undo step per read would keep every line ever shown.
     ui->textEdit->document()->setUndoRedoEnabled(false);
+    fitReceiveWindowToFrameLine();
+    fitWindowToScreen();
 
     frameCount = 0;
     logRow = 0;

@@ -63,6 +63,8 @@ private:
     friend struct MainWindowTestAccess;
 
     // mainwindow/
+    void fitReceiveWindowToFrameLine();
+    void fitWindowToScreen();
     void showError(const QString &message);
     void showError(const QString &message, const QString &details);
 
