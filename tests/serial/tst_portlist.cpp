@@ -1,4 +1,4 @@
-#include "support/hubfixture.h"
+#include "support/hubtestcase.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -15,14 +15,11 @@
 
 // PortBox is rebuilt from the system's port list on a left press, and on
 // nothing else.
-class PortListTest : public QObject
+class PortListTest : public HubTestCase
 {
     Q_OBJECT
 
 private slots:
-    void init();
-    void cleanup();
-
     void leftPress_rebuildsListAndOpensPopup();
     void otherInput_keepsList_data();
     void otherInput_keepsList();
@@ -32,28 +29,22 @@ private slots:
     void probe_leftOutPortsNamedOnceWithReason();
 
 private:
+    void prepare() override;
+    void finish() override { box->hidePopup(); }
     QStringList items() const;
     static QStringList systemPorts();
-    std::unique_ptr<HubFixture> f;
     QComboBox *box = nullptr;
 };
 
 static const QStringList fakePorts = {"fake-port-a", "fake-port-b"};
 
-void PortListTest::init()
+void PortListTest::prepare()
 {
-    f.reset(new HubFixture);
     f->window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&f->window));
     box = f->find<QComboBox>("PortBox");
     box->clear();
     box->addItems(fakePorts);
-}
-
-void PortListTest::cleanup()
-{
-    box->hidePopup();
-    f.reset();
 }
 
 QStringList PortListTest::items() const

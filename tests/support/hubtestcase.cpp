@@ -12,5 +12,6 @@ void HubTestCase::init()
 
 void HubTestCase::cleanup()
 {
+    finish();
     f.reset();
 }

@@ -21,6 +21,8 @@ protected:
     // What a suite adds to the set-up, after the port was opened; a failed
     // check here fails the test function.
     virtual void prepare() {}
+    // What a suite undoes before the window goes.
+    virtual void finish() {}
 
     std::unique_ptr<HubFixture> f;
 
