@@ -42,6 +42,8 @@ MainWindow::MainWindow(QWidget *parent)
     initFrameTable();
     initReplyWaits();
     initRecording();
+    rxDropReport.setSingleShot(true);
+    connect(&rxDropReport, &QTimer::timeout, this, &MainWindow::reportDroppedBytes);
 }
 
 MainWindow::~MainWindow()

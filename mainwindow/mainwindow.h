@@ -100,6 +100,10 @@ private:
     void handleResetReply(QByteArray &reply);
     void handleQueryReply(QByteArray &reply);
     void processCanFrames(QByteArray &buffer);
+    // Where a search of the CAN frame decoder stopped: no 0x55 left, at a
+    // frame whose rest is on its way, or at a frame of another kind.
+    enum class CanScanEnd { NoFrameLeft, Partial, OtherKind };
+    CanScanEnd scanCanFrames(const QByteArray &buffer, int &from, int &end);
     void decodeCanFrame(const QByteArray &frame);
     void processTransparentData(QByteArray &buffer);
     // Steps of the receive dispatcher: rxBuffer is handled from `start` on,
@@ -107,12 +111,13 @@ private:
     // ends the run or lets it go on with the next frame.
     enum class Run { Ended, GoesOn };
     void dispatchReceived(int readLength);
-    Run dispatchFrame(int &start, int readLength);
-    Run passCanFrames(int &start);
+    Run dispatchFrame(int &start, int &end, int readLength);
+    Run passCanFrames(int &start, int &end);
     void holdIncomplete(int start, int readLength);
     bool onlyRawDataExpected() const;
     void takeRawPath(int start, int readLength);
     void finishRun(int start);
+    void reportDroppedBytes();
     bool channelAcknowledged(const QByteArray &sent, QByteArray &reply);
     bool transparentAcknowledged(const QByteArray &sent, QByteArray &reply);
 
@@ -183,6 +188,11 @@ private:
 
     // Bounds the wait of a steady stream that never leaves a quiet gap.
     QTimer rxDeadline;
+    // Takes the next slice of a flood after the event loop has had a turn.
+    QTimer rxNextSlice;
+    // Bytes the receive bounds dropped since the last report.
+    quint64 rxDroppedBytes = 0;
+    QTimer rxDropReport;
     QStringList namedPorts;
     // Say when a request had no reply in time, naming it.
     QTimer replyWaits[RequestKinds];

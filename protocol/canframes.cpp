@@ -6,12 +6,6 @@
 
 namespace {
 
-// Where a frame search ends: its 0x55 stays at the start of what is kept.
-void keepFrom(QByteArray &buffer, int start)
-{
-    buffer.remove(0, start);
-}
-
 // What a 0x55 in the buffer turned out to be.
 enum class Candidate {
     CanFrame,   // a whole 0x41 frame
@@ -47,25 +41,22 @@ Candidate judge(const quint8 *bytes, int n, int i, int end, int &length)
 
 } // namespace
 
-// Every search goes on after the frame or the false start just passed over, so
-// one call reads each byte a bounded number of times however many frames there
-// are. After a false start (a byte lost or corrupted on the line) the search
-// stops only at a whole CAN frame or reply, so that junk is not handed to the
+// Every search goes on after the frame or the false start just passed over,
+// and `end` is searched for again only once the search has passed it, so one
+// call reads each byte a bounded number of times whatever the bytes are.
+// After a false start (a byte lost or corrupted on the line) the search stops
+// only at a whole CAN frame or reply, so that junk is not handed to the
 // dispatcher while an acknowledgement behind the false start still is.
-void MainWindow::processCanFrames(QByteArray &buffer)
+MainWindow::CanScanEnd MainWindow::scanCanFrames(const QByteArray &buffer, int &from, int &end)
 {
     const int n = buffer.size();
     const auto *bytes = reinterpret_cast<const quint8 *>(buffer.constData());
-    int from = 0;
-    int end = -1;
     bool resyncing = false;
     for (;;) {
         const int i = buffer.indexOf(char(StartByte), from);
-        if (i < 0) {
-            buffer.clear();
-            return;
-        }
-        from = i + 1;
+        if (i < 0)
+            return CanScanEnd::NoFrameLeft;
+        from = i;
         if (end < i) {
             end = buffer.indexOf(char(EndByte), i);
             if (end < 0)
@@ -81,20 +72,31 @@ void MainWindow::processCanFrames(QByteArray &buffer)
             break;
         case Candidate::FalseStart:
             resyncing = true;
+            from = i + 1;
             break;
         case Candidate::Partial:
-            keepFrom(buffer, i); // the rest comes in a later run
-            return;
+            return CanScanEnd::Partial; // the rest comes in a later run
         case Candidate::OtherKind:
-            if (resyncing)
+            if (resyncing) {
+                from = i + 1;
                 break;
-            keepFrom(buffer, i); // the dispatcher takes it from here
-            return;
+            }
+            return CanScanEnd::OtherKind; // the dispatcher takes it from here
         case Candidate::Reply:
-            keepFrom(buffer, i); // the dispatcher takes it from here
-            return;
+            return CanScanEnd::OtherKind;
         }
     }
+}
+
+// A search stops at a frame's 0x55, which stays at the start of what is kept.
+void MainWindow::processCanFrames(QByteArray &buffer)
+{
+    int from = 0;
+    int end = -1;
+    if (scanCanFrames(buffer, from, end) == CanScanEnd::NoFrameLeft)
+        buffer.clear();
+    else
+        buffer.remove(0, from);
 }
 
 void MainWindow::decodeCanFrame(const QByteArray &frame)
@@ -122,8 +124,10 @@ void MainWindow::processTransparentData(QByteArray &buffer)
     else if (mode == ListEntry::Extended)
         chunkSize = ExtendedChunkSize;
     else {
-        if (buffer.size() > TransRxBufferMax)
+        if (buffer.size() > TransRxBufferMax) {
+            rxDroppedBytes += quint64(buffer.size() - TransRxBufferMax);
             buffer.remove(0, buffer.size() - TransRxBufferMax);
+        }
         return;
     }
     const int n = buffer.size();

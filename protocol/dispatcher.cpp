@@ -8,11 +8,6 @@ namespace {
 // With both markers in the buffer, five bytes or fewer hold no whole reply.
 constexpr int ShortestFrame = 6; // bytes
 
-quint8 byteAt(const QByteArray &bytes, int pos)
-{
-    return quint8(bytes.at(pos));
-}
-
 } // namespace
 
 void MainWindow::processReceived(const QByteArray &read)
@@ -24,7 +19,19 @@ void MainWindow::processReceived(const QByteArray &read)
     if (receiveDisplayOn)
         showReceivedBytes(read);
     rxBuffer.append(read);
+    const quint64 droppedBefore = rxDroppedBytes;
     dispatchReceived(read.size());
+    if (rxDroppedBytes != droppedBefore)
+        rxDropReport.start(RxDropReportMs);
+}
+
+// One line for all the receive bounds dropped, once they have stopped dropping.
+void MainWindow::reportDroppedBytes()
+{
+    if (rxDroppedBytes == 0)
+        return;
+    appendStatusLine(QStringLiteral("接收缓冲区已满，丢弃最早的%1字节\r\n").arg(rxDroppedBytes));
+    rxDroppedBytes = 0;
 }
 
 // Frames are handled one after the other from the start of the buffer, so a
@@ -32,6 +39,10 @@ void MainWindow::processReceived(const QByteArray &read)
 void MainWindow::dispatchReceived(int readLength)
 {
     int start = 0;
+    // The first 0xAA at or after start, or the buffer's end when there is
+    // none; searched for again only once start has passed it, so that a run
+    // costs time linear in the buffer whatever the bytes are.
+    int end = -1;
     while (start < rxBuffer.size()) {
         if (onlyRawDataExpected()) {
             takeRawPath(start, readLength);
@@ -41,18 +52,23 @@ void MainWindow::dispatchReceived(int readLength)
         const int frameStart = rxBuffer.indexOf(char(StartByte), start);
         if (frameStart >= 0)
             start = frameStart;
-        if (frameStart < 0 || rxBuffer.indexOf(char(EndByte), start) < 0) {
+        if (end < start) {
+            end = rxBuffer.indexOf(char(EndByte), start);
+            if (end < 0)
+                end = rxBuffer.size();
+        }
+        if (frameStart < 0 || end == rxBuffer.size()) {
             holdIncomplete(start, readLength);
             return;
         }
-        if (dispatchFrame(start, readLength) == Run::Ended)
+        if (dispatchFrame(start, end, readLength) == Run::Ended)
             return;
     }
     rxBuffer.clear();
 }
 
 // Handles the frame at `start` and moves `start` past it.
-MainWindow::Run MainWindow::dispatchFrame(int &start, int readLength)
+MainWindow::Run MainWindow::dispatchFrame(int &start, int &end, int readLength)
 {
     const int n = rxBuffer.size() - start;
     if (n < ShortestFrame) {
@@ -70,7 +86,7 @@ MainWindow::Run MainWindow::dispatchFrame(int &start, int readLength)
     }
     if (code == Command::CanFrame) {
         if (!transparentOn)
-            return passCanFrames(start);
+            return passCanFrames(start, end);
         takeRawPath(start, readLength);
         return Run::Ended;
     }
@@ -105,21 +121,25 @@ MainWindow::Run MainWindow::dispatchFrame(int &start, int readLength)
     }
 }
 
-// The CAN frame decoder takes every complete 0x41 frame from the start of the
-// buffer; the run goes on only when it hands back a frame of another kind.
-MainWindow::Run MainWindow::passCanFrames(int &start)
+// The CAN frame decoder takes every complete 0x41 frame from `start` on; the
+// run goes on only when it stops at a frame of another kind.
+MainWindow::Run MainWindow::passCanFrames(int &start, int &end)
 {
     if (!receiveDisplayOn) {
         finishRun(start);
         return Run::Ended;
     }
-    rxBuffer.remove(0, start);
-    start = 0;
-    const int before = rxBuffer.size();
-    processCanFrames(rxBuffer);
-    const bool otherKindFollows = rxBuffer.size() < before && rxBuffer.size() > CommandPos
-        && byteAt(rxBuffer, 0) == StartByte && byteAt(rxBuffer, CommandPos) != Command::CanFrame;
-    return otherKindFollows ? Run::GoesOn : Run::Ended;
+    switch (scanCanFrames(rxBuffer, start, end)) {
+    case CanScanEnd::NoFrameLeft:
+        rxBuffer.clear();
+        return Run::Ended;
+    case CanScanEnd::Partial:
+        rxBuffer.remove(0, start);
+        return Run::Ended;
+    case CanScanEnd::OtherKind:
+        break;
+    }
+    return Run::GoesOn;
 }
 
 // No 0x55, or no 0xAA after it: the rest of a frame may still be on its way.
@@ -169,7 +189,9 @@ void MainWindow::takeRawPath(int start, int readLength)
 void MainWindow::finishRun(int start)
 {
     rxBuffer.remove(0, start);
-    if (rxBuffer.size() > RxBufferMax)
+    if (rxBuffer.size() > RxBufferMax) {
+        rxDroppedBytes += quint64(rxBuffer.size() - RxBufferMax);
         rxBuffer.remove(0, rxBuffer.size() - RxBufferMax);
+    }
     receivedRecord = ReceivedFrameRecord();
 }

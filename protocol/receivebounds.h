@@ -15,4 +15,13 @@ constexpr int RxBufferMax = 64 * 1024; // bytes
 // them into chunks; older bytes are dropped beyond this.
 constexpr int TransRxBufferMax = 64 * 1024; // bytes
 
+// Bytes dropped by the receive bounds are reported once the receive path has
+// gone this long without dropping more, so that a flood gives one line.
+constexpr int RxDropReportMs = 500; // milliseconds
+
+// The serial port's own read buffer. Once it holds this many bytes the port
+// stops reading the device until the window has taken some: later bytes wait
+// in the operating system's driver, which drops them when it is full too.
+constexpr int RxPortBufferBytes = 64 * 1024; // bytes
+
 #endif // RECEIVEBOUNDS_H

@@ -8,4 +8,8 @@ constexpr int RxQuietMs = 10; // milliseconds
 // that never goes quiet; at 1200 baud 30 bytes, more than any frame.
 constexpr int RxMaxWaitMs = 250; // milliseconds
 
+// Most bytes handled in one turn of the event loop: a flood drains a slice
+// at a time, and the window repaints and answers between slices.
+constexpr int RxSliceBytes = 4 * 1024; // bytes
+
 #endif // RECEIVETIMING_H

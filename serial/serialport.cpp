@@ -1,4 +1,5 @@
 #include "mainwindow/mainwindow.h"
+#include "protocol/receivebounds.h"
 #include "serial/portfailure.h"
 #include "serial/receivetiming.h"
 
@@ -31,6 +32,7 @@ void MainWindow::openPort()
     const LineSettings settings = readLineSettings();
     serial = new QSerialPort;
     serial->setPortName(settings.portName);
+    serial->setReadBufferSize(RxPortBufferBytes);
     if (!serial->open(QIODevice::ReadWrite)) {
         QString details = openFailureReason(*serial, settings.portName);
         if (openDeniedToUser(*serial, settings.portName))
@@ -52,6 +54,8 @@ void MainWindow::openPort()
     rxDeadline.setSingleShot(true);
     rxDeadline.setTimerType(Qt::PreciseTimer);
     connect(&rxDeadline, &QTimer::timeout, this, &MainWindow::Read_Data, Qt::UniqueConnection);
+    rxNextSlice.setSingleShot(true);
+    connect(&rxNextSlice, &QTimer::timeout, this, &MainWindow::Read_Data, Qt::UniqueConnection);
     connect(serial, &QSerialPort::errorOccurred, this, &MainWindow::onPortError);
 }
 
@@ -65,6 +69,7 @@ void MainWindow::closePort()
     rxDeadline.stop();
     stopRecording();
     stopReplyWaits();
+    rxNextSlice.stop();
     if (port) {
         port->disconnect(this);
         port->clear();
@@ -94,7 +99,8 @@ void MainWindow::onPortError(QSerialPort::SerialPortError error)
         return;
     // Bytes the port took before the device went are still the hub's: they
     // are handled now rather than thrown away with the port.
-    Read_Data();
+    while (serial->bytesAvailable() > 0)
+        Read_Data();
     closePort();
     appendStatusLine(QStringLiteral("串口已断开\r\n"));
 }
@@ -111,13 +117,17 @@ void MainWindow::com_delay()
     }
 }
 
+// A slice at a time; what is left waits for the next turn of the event loop.
 void MainWindow::Read_Data()
 {
     rxTimer.stop();
     rxDeadline.stop();
+    rxNextSlice.stop();
     if (!serial || !serial->isOpen())
         return;
-    processReceived(serial->readAll());
+    processReceived(serial->read(RxSliceBytes));
+    if (serial->bytesAvailable() > 0)
+        rxNextSlice.start(0);
 }
 
 // The save sequence answers acknowledgements whether or not a port is open

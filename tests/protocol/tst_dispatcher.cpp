@@ -288,6 +288,9 @@ void DispatcherTest::heldBackBytes_boundedKeepingNewest()
 
     QCOMPARE(f->state.rxBuffer().size(), RxBufferMax);
     QVERIFY(f->state.rxBuffer() == read.right(RxBufferMax));
+    // Both runs' drops in one line, once the dropping has stopped.
+    const QString dropped = QStringLiteral("接收缓冲区已满，丢弃最早的%1字节").arg(read.size() - RxBufferMax);
+    QTRY_COMPARE(f->receiveLines().filter(QStringLiteral("接收缓冲区已满")), QStringList{dropped});
 }
 
 void DispatcherTest::saveSequence_sendsNextPendingFrame_data()
