@@ -4,6 +4,7 @@
 
 #include <QMessageBox>
 #include <QTextDocument>
+#include <QTextOption>
 
 #include <cstring>
 
@@ -24,6 +25,9 @@ MainWindow::MainWindow(QWidget *parent)
     ui->textEdit->document()->setUndoRedoEnabled(false);
     fitReceiveWindowToFrameLine();
     fitWindowToScreen();
+    // Looking for a word boundary in a long paste of hex without separators
+    // costs time with the square of its length; any place may break a line.
+    ui->textEdit_2->setWordWrapMode(QTextOption::WrapAnywhere);
 
     frameCount = 0;
     logRow = 0;
