@@ -47,3 +47,4 @@ fuzz: setup
 bench: build
 	$(BUILD)/bench/bench_receive
 	[ ! -x $(BUILD)/bench/bench_session ] || $(BUILD)/bench/bench_session
+	[ ! -x $(BUILD)/bench/bench_flood ] || $(BUILD)/bench/bench_flood
