@@ -8,14 +8,17 @@
 #include <QTextStream>
 
 // The window beside this program in the build tree, as the user would type
-// it from here; the bare name when it is not there (installed elsewhere).
+// it from here (absolute from outside the tree); the bare name when it is
+// not there (installed elsewhere).
 static QString windowCommand(const QString &portPath)
 {
     const QString built = QCoreApplication::applicationDirPath() + QStringLiteral("/../app/canhub");
     if (!QFileInfo::exists(built))
         return QStringLiteral("canhub ") + portPath;
     QString program = QDir::current().relativeFilePath(QDir::cleanPath(built));
-    if (!program.contains(QLatin1Char('/')))
+    if (program.startsWith(QLatin1String("../")))
+        program = QDir::cleanPath(built);
+    else if (!program.contains(QLatin1Char('/')))
         program.prepend(QStringLiteral("./"));
     return program + QLatin1Char(' ') + portPath;
 }
