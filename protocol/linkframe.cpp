@@ -91,7 +91,7 @@ QString hexText(const quint8 *bytes, int length)
 
 QString hexText(const QByteArray &bytes)
 {
-    return hexText(reinterpret_cast<const quint8 *>(bytes.constData()), bytes.size());
+    return hexText(frameData(bytes), bytes.size());
 }
 
 QString idDigits(const QByteArray &bytes)

@@ -27,7 +27,7 @@ QByteArray canFrameMessage(const SimCanFrame &frame, quint8 channel)
 
 bool parseCanFrameMessage(const QByteArray &linkFrame, SimCanFrame *frame, quint8 *targetMask)
 {
-    const auto *f = reinterpret_cast<const quint8 *>(linkFrame.constData());
+    const quint8 *f = frameData(linkFrame);
     if (linkFrame.size() < FrameOverhead + CanHeaderBytes)
         return false;
     const int len = f[LengthPos];
@@ -76,7 +76,7 @@ SimCanFrame trafficFrame(quint32 n, bool extended, bool remote, int dataLength)
 
 LinkFrameReader::Start LinkFrameReader::frameAt(int pos, int *length) const
 {
-    const auto *f = reinterpret_cast<const quint8 *>(buffer.constData()) + pos;
+    const quint8 *f = frameData(buffer) + pos;
     const int available = buffer.size() - pos;
     if (available < 1 || f[0] != StartByte)
         return Start::NotFrame;
