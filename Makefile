@@ -5,7 +5,7 @@ QT    ?= 6
 # Configure quietly but say which Qt it took, and show warnings.
 CONFIGURE = cmake --log-level=NOTICE -DCANHUB_QT=$(QT)
 
-.PHONY: setup configure build run test test-qt5 package clean fuzz bench
+.PHONY: setup configure build run test test-qt5 test-asan package clean fuzz bench
 
 setup:
 	@scripts/setup.sh qt$(QT)
@@ -32,7 +32,7 @@ package: build
 	cd $(BUILD) && cpack -G DEB
 
 clean:
-	rm -rf $(BUILD) build-qt5
+	rm -rf $(BUILD) build-qt5 $(ASAN_BUILD)
 
 # Coverage-guided fuzzing of the receive path with clang, ASan and UBSan.
 FUZZ_BUILD ?= build-fuzz
@@ -43,6 +43,19 @@ fuzz: setup
 	@cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_receive
 	mkdir -p $(FUZZ_BUILD)/corpus
 	LSAN_OPTIONS=suppressions=fuzz/lsan.supp $(FUZZ_BUILD)/fuzz/fuzz_receive -max_total_time=$(FUZZ_SECONDS) -timeout=10 $(FUZZ_BUILD)/corpus fuzz/seeds
+
+# The tests built with AddressSanitizer and UndefinedBehaviorSanitizer, in a
+# build folder of their own (QT=5 for Qt 5.15). Qt 5's libraries keep no
+# frame pointers, so only the slow unwinder finds the plugin that
+# tests/lsan.supp names in the stacks of its start-up allocations.
+ASAN_BUILD ?= build-asan
+ASAN_OPTIONS_5 = fast_unwind_on_malloc=0
+test-asan: setup
+	@$(CONFIGURE) -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCANHUB_SANITIZE=ON -DCANHUB_BENCH=OFF >/dev/null
+	@cmake --build $(ASAN_BUILD) -j $(JOBS)
+	cd $(ASAN_BUILD) && QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=$(ASAN_OPTIONS_$(QT)) \
+	  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp UBSAN_OPTIONS=print_stacktrace=1 \
+	  ctest --output-on-failure -j $(JOBS)
 
 bench: build
 	$(BUILD)/bench/bench_receive

@@ -167,11 +167,13 @@ public:
             list << bytes.mid(at, Piece);
         return list;
     }
-    void send(const QList<QByteArray> &pieces)
+    // The last piece goes after a pause, as a line gone quiet for a moment.
+    void send(const QList<QByteArray> &pieces, const QByteArray &last, int pauseMs)
     {
-        QMetaObject::invokeMethod(&context, [this, pieces] {
+        QMetaObject::invokeMethod(&context, [this, pieces, last, pauseMs] {
             for (const QByteArray &piece : pieces)
                 line->enqueue(piece);
+            line->enqueue(last, pauseMs);
         });
     }
 
@@ -184,10 +186,16 @@ private:
 // A version reply after the flood tells when everything before it was read.
 // The zero bytes before it push out all that the flood left held back (with
 // the display off a 0x41 head holds back all behind it) and settle any frame
-// head still waiting for its rest.
+// head still waiting for its rest; the reply follows them after a pause, so
+// that it is not held back with them.
+QByteArray settleBytes()
+{
+    return QByteArray(RxBufferMax + 300, '\0');
+}
+constexpr int MarkerPauseMs = 50;
 QByteArray endMarker()
 {
-    return QByteArray(RxBufferMax + 300, '\0') + makeFrame(Command::FirmwareVersion, "FLOOD");
+    return makeFrame(Command::FirmwareVersion, "FLOOD");
 }
 
 // range(0) random bytes through a pseudo-terminal into the open port at full
@@ -195,7 +203,7 @@ QByteArray endMarker()
 // process grows, until the marker behind the flood is handled.
 void BM_FloodThroughPort(benchmark::State &state, bool display)
 {
-    const QByteArray bytes = flood(Random, int(state.range(0))) + endMarker();
+    const QByteArray bytes = flood(Random, int(state.range(0))) + settleBytes();
     const QList<QByteArray> pieces = FloodWriter::pieces(bytes);
     FloodWriter writer;
     ShownWindow w;
@@ -215,15 +223,18 @@ void BM_FloodThroughPort(benchmark::State &state, bool display)
     QElapsedTimer sinceTick;
     QTimer tick;
     tick.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&tick, &QTimer::timeout, [&] {
+    const auto sample = [&] {
         worstLateMs = qMax(worstLateMs, double(sinceTick.nsecsElapsed()) / 1e6 - TickMs);
-        sinceTick.start();
         rssPeak = qMax(rssPeak, residentMiB());
+    };
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        sample();
+        sinceTick.start();
     });
     for (auto _ : state) {
         version->clear();
         w.access.versionReplyPending() = true;
-        writer.send(pieces);
+        writer.send(pieces, endMarker(), MarkerPauseMs);
         sinceTick.start();
         tick.start(TickMs);
         QElapsedTimer waited;
@@ -235,6 +246,8 @@ void BM_FloodThroughPort(benchmark::State &state, bool display)
                 return;
             }
         }
+        // The handling that ends the flood may have held up the last tick.
+        sample();
         tick.stop();
         state.PauseTiming();
         w.clearReceiveWindow();
