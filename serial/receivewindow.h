@@ -7,10 +7,12 @@
 constexpr int ReceiveWindowMaxLines = 110000;  // lines; one more starts a trim
 constexpr int ReceiveWindowKeptLines = 100000; // newest lines a trim leaves
 
-// Long lines cost by their characters: the window lays out and stores text,
-// and at some millions of characters every read got slow.
-constexpr int ReceiveWindowMaxChars = 4400000;  // characters; one more starts a trim
-constexpr int ReceiveWindowKeptChars = 4000000; // at most this many are left
+// Once its text lays out taller than about 21 million pixels, every read
+// makes the text edit lay out the whole document again (seconds, not
+// microseconds). At the narrowest window a row holds one "xx " of hex, about
+// 20 pixels for 3 characters; this bound keeps even that below 21 million.
+constexpr int ReceiveWindowMaxChars = 3000000;  // characters; one more starts a trim
+constexpr int ReceiveWindowKeptChars = 2700000; // at most this many are left
 
 // A longer read shows as several lines, each a line of its own "接收←".
 constexpr int ReceivedBytesPerLine = 64; // bytes

@@ -1,0 +1,227 @@
+// Costs of a monitor left running: the window shown at its real size, so
+// that its text is laid out and painted as on a screen, and every read
+// followed by the event loop's turn that paints it.
+
+#include "mainwindow/mainwindow.h"
+#include "protocol/linkframe.h"
+#include "support/windowaccess.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextEdit>
+#include <QWindow>
+
+#include <benchmark/benchmark.h>
+
+#include <ctime>
+#include <memory>
+
+namespace {
+
+constexpr int LineRateFramesPerSecond = 606; // 19-byte frames at 115200 baud
+constexpr int DeadlineReadFrames = 151;      // what 250 ms of a steady stream brings
+constexpr int WindowBoundLines = 110000;     // the most lines the receive window holds
+constexpr int WindowBoundChars = 3000000;    // the most characters it holds
+constexpr int SettleMs = 500;                // milliseconds
+
+QByteArray canFrame(quint32 n)
+{
+    QByteArray payload;
+    payload.append(char(0x00)); // standard data frame
+    payload.append(char(0x01));
+    payload.append(char((n >> 8) & 0x07));
+    payload.append(char(n & 0xFF));
+    for (int i = 0; i < 8; ++i)
+        payload.append(char(quint8(n + quint32(i))));
+    return makeFrame(Command::CanFrame, payload);
+}
+
+QByteArray canFrames(quint32 first, int count)
+{
+    QByteArray bytes;
+    for (int i = 0; i < count; ++i)
+        bytes.append(canFrame(first + quint32(i)));
+    return bytes;
+}
+
+double cpuSeconds()
+{
+    return double(std::clock()) / CLOCKS_PER_SEC;
+}
+
+double residentMiB()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? fields[1].toDouble() * 4096.0 / (1024.0 * 1024.0) : 0;
+}
+
+// Lines of one-frame reads that fill the receive window to `percent` of what
+// it holds at most; for such lines the characters bind first.
+int linesAtPercent(int percent)
+{
+    const int lineChars = int(QStringLiteral("接收←").size() + hexText(canFrame(0)).size() + 1);
+    return int(qMin<qint64>(WindowBoundLines - 1, (WindowBoundChars - 1) / lineChars) * percent / 100);
+}
+
+// The window as the user sees it, offscreen, showing `lines` lines as
+// one-frame reads show them.
+struct ShownWindow
+{
+    explicit ShownWindow(int lines = 0)
+    {
+        window.show();
+        QElapsedTimer waited;
+        waited.start();
+        while (!(window.windowHandle() && window.windowHandle()->isExposed()) && waited.elapsed() < 5000)
+            QCoreApplication::processEvents();
+        settle();
+        fillLines(lines);
+        settle();
+    }
+
+    // Lets the window finish what showing it started (layouts, a resize
+    // that lays all text out again), so that it is not counted as a read's.
+    void settle()
+    {
+        QElapsedTimer settling;
+        settling.start();
+        while (settling.elapsed() < SettleMs)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, SettleMs);
+    }
+
+    // One read and the paint it causes.
+    void receive(const QByteArray &read)
+    {
+        window.processReceived(read);
+        QCoreApplication::processEvents();
+    }
+
+    QTextDocument *document() const
+    {
+        return window.findChild<QTextEdit *>(QStringLiteral("textEdit"))->document();
+    }
+
+    // Text put into an empty document at once is laid out lazily, a step per
+    // timer tick, each step slower the more text there is; so the first line
+    // goes in alone, as the first read does, and the rest in pieces.
+    void fillLines(int lines)
+    {
+        const QString line = QStringLiteral("接收←") + hexText(canFrame(0x123)) + QLatin1Char('\n');
+        QString text;
+        text.reserve(line.size() * 50);
+        for (int done = 0; done < lines;) {
+            text.clear();
+            for (int i = 0; i < (done == 0 ? 1 : 50) && done < lines; ++i, ++done)
+                text += line;
+            QTextCursor cursor(document());
+            cursor.movePosition(QTextCursor::End);
+            cursor.insertText(text);
+        }
+    }
+
+    MainWindow window;
+    MainWindowTestAccess access{window};
+};
+
+// One read of range(1) frames into a window already filled to range(0)
+// percent of its bound; at 100 the first read trims.
+void BM_ReadIntoFilledWindow(benchmark::State &state)
+{
+    ShownWindow w(linesAtPercent(int(state.range(0))));
+    const QByteArray read = canFrames(0, int(state.range(1)));
+    for (auto _ : state)
+        w.receive(read);
+    state.counters["lines"] = double(w.document()->blockCount());
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_ReadIntoFilledWindow)
+    ->ArgsProduct({{0, 10, 100}, {1}})
+    ->Complexity(benchmark::o1)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ReadIntoFilledWindow)
+    ->ArgsProduct({{0, 10, 100}, {DeadlineReadFrames}})
+    ->Complexity(benchmark::o1)
+    ->Unit(benchmark::kMicrosecond);
+
+// Steady state: a window at its bound, one iteration being range(0)
+// one-frame reads, a few trims' worth, so that the trims are counted.
+void BM_ReadSteadyState(benchmark::State &state)
+{
+    ShownWindow w(linesAtPercent(100));
+    const QByteArray read = canFrame(0x123);
+    const int reads = int(state.range(0));
+    for (auto _ : state) {
+        for (int i = 0; i < reads; ++i)
+            w.receive(read);
+    }
+    state.counters["lines"] = double(w.document()->blockCount());
+    state.SetItemsProcessed(int64_t(state.iterations()) * reads);
+}
+BENCHMARK(BM_ReadSteadyState)->Arg(10000)->Iterations(2)->Unit(benchmark::kMillisecond);
+
+// range(0) minutes of a line-rate stream, compressed in time: the same reads
+// the 250 ms deadline makes, as fast as the window takes them. CPU per frame
+// in the first and the last minute, resident memory when the receive window
+// first trims and at the end.
+void BM_LineRateStreamCompressed(benchmark::State &state)
+{
+    const int minutes = int(state.range(0));
+    const int readsPerMinute = 60 * LineRateFramesPerSecond / DeadlineReadFrames;
+    for (auto _ : state) {
+        auto w = std::make_unique<ShownWindow>();
+        quint32 sent = 0;
+        double firstMinuteCpu = 0, lastMinuteCpu = 0, minuteStart = cpuSeconds();
+        double rssAtBound = 0;
+        int lastLines = 0;
+        for (int minute = 0; minute < minutes; ++minute) {
+            for (int r = 0; r < readsPerMinute; ++r) {
+                w->receive(canFrames(sent, DeadlineReadFrames));
+                sent += DeadlineReadFrames;
+                const int lines = w->document()->blockCount();
+                if (rssAtBound == 0 && lines < lastLines)
+                    rssAtBound = residentMiB();
+                lastLines = lines;
+            }
+            const double now = cpuSeconds();
+            if (minute == 0)
+                firstMinuteCpu = now - minuteStart;
+            if (minute == minutes - 1)
+                lastMinuteCpu = now - minuteStart;
+            minuteStart = now;
+        }
+        const double framesPerMinute = double(readsPerMinute) * DeadlineReadFrames;
+        state.counters["first_min_us_per_frame"] = firstMinuteCpu / framesPerMinute * 1e6;
+        state.counters["last_min_us_per_frame"] = lastMinuteCpu / framesPerMinute * 1e6;
+        state.counters["rss_at_bound_MiB"] = rssAtBound;
+        state.counters["rss_end_MiB"] = residentMiB();
+        state.counters["lines_end"] = double(w->document()->blockCount());
+        state.counters["chars_end"] = double(w->document()->characterCount());
+        state.counters["frames_logged"] = double(w->access.frameCount());
+    }
+}
+BENCHMARK(BM_LineRateStreamCompressed)->Arg(1)->Arg(10)->Arg(60)->Iterations(1)->Unit(benchmark::kSecond);
+
+// Frames per CPU-second through dispatcher, decoder, frame log and receive
+// window, in deadline-sized reads into a window at its bound.
+void BM_FramesPerCpuSecond(benchmark::State &state)
+{
+    ShownWindow w(linesAtPercent(95));
+    quint32 sent = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const QByteArray read = canFrames(sent, DeadlineReadFrames);
+        state.ResumeTiming();
+        w.receive(read);
+        sent += DeadlineReadFrames;
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * DeadlineReadFrames);
+}
+BENCHMARK(BM_FramesPerCpuSecond)->Unit(benchmark::kMillisecond);
+
+} // namespace
