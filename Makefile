@@ -59,5 +59,6 @@ test-asan: setup
 
 bench: build
 	$(BUILD)/bench/bench_receive
+	$(BUILD)/bench/bench_window
 	[ ! -x $(BUILD)/bench/bench_session ] || $(BUILD)/bench/bench_session
 	[ ! -x $(BUILD)/bench/bench_flood ] || $(BUILD)/bench/bench_flood

@@ -10,21 +10,22 @@
 
 namespace {
 
-// Columns 1 to 6 of a row; column 0 is the number.
-using RowCells = std::array<QString, LogColumnCount - 1>;
+// Columns 0 to 5 are centred; the data column keeps the default.
+constexpr int CentredCell = Qt::AlignHCenter | Qt::AlignVCenter;
 
 // Raw frames carry no frame info and always 8 data bytes.
 const QString RawFrameInfo = QStringLiteral("00"); // frame type and ID type columns
 const QString RawDataLength = QStringLiteral("08");
 
-RowCells linkRowCells(const FrameRecordTexts &record, const QString &data)
+// A row's texts but its number, which putLogRow gives it.
+LogRowTexts linkRowCells(const FrameRecordTexts &record, const QString &data)
 {
-    return {record.direction, record.frameType, record.idType, record.frameId, QString::number(record.dataLength), data};
+    return {QString(), record.direction, record.frameType, record.idType, record.frameId, QString::number(record.dataLength), data};
 }
 
-RowCells rawRowCells(const QString &direction, const QString &frameId, const QString &data)
+LogRowTexts rawRowCells(const QString &direction, const QString &frameId, const QString &data)
 {
-    return {direction, RawFrameInfo, RawFrameInfo, frameId, RawDataLength, data};
+    return {QString(), direction, RawFrameInfo, RawFrameInfo, frameId, RawDataLength, data};
 }
 
 // Sent and received rows never show the all-ones number: it turns into 0.
@@ -41,19 +42,21 @@ quint32 nextRawFrameNumber(quint32 &frameCount)
     return ++frameCount;
 }
 
-// Fills the ring's next row and moves the ring on.
-void writeLogRow(QTableWidget *table, qint32 &logRow, quint32 number, const RowCells &cells)
+// Cells are changed in place: a new item for each cell of every frame cost
+// more than decoding the frame.
+void writeTableRow(QTableWidget *table, int row, const LogRowTexts &texts)
 {
-    auto *numberItem = new QTableWidgetItem(QString::number(number));
-    numberItem->setTextAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
-    table->setItem(logRow, NumberColumn, numberItem);
-    for (int column = DirectionColumn; column < LogColumnCount; ++column) {
-        auto *item = new QTableWidgetItem(cells[column - 1]);
-        if (column != DataColumn)
-            item->setTextAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
-        table->setItem(logRow, column, item);
+    for (int column = NumberColumn; column < LogColumnCount; ++column) {
+        QTableWidgetItem *item = table->item(row, column);
+        if (!item) {
+            item = new QTableWidgetItem(texts[column]);
+            table->setItem(row, column, item);
+        } else if (item->text() != texts[column]) {
+            item->setText(texts[column]);
+        }
+        if (column != DataColumn && item->textAlignment() != CentredCell)
+            item->setTextAlignment(CentredCell);
     }
-    logRow = (logRow + 1) % LogRowCount;
 }
 
 } // namespace
@@ -75,7 +78,7 @@ void MainWindow::addSentRow(SentFrameRecord &record)
 {
     const QString data = record.frame ? hexText(record.frame, frameLength(record.frame)) : QString();
     record.number = nextLinkFrameNumber(frameCount);
-    writeLogRow(ui->table, logRow, record.number, linkRowCells(record, data));
+    putLogRow(record.number, linkRowCells(record, data));
     recordSentFrame(record.frame);
 }
 
@@ -83,7 +86,7 @@ void MainWindow::addReceivedRow(ReceivedFrameRecord &record)
 {
     const QString data = hexText(record.frame);
     record.number = nextLinkFrameNumber(frameCount);
-    writeLogRow(ui->table, logRow, record.number, linkRowCells(record, data));
+    putLogRow(record.number, linkRowCells(record, data));
     recordReceivedFrame(record.frame);
 }
 
@@ -92,14 +95,33 @@ void MainWindow::addTransparentTxRow(const unsigned char *bytes)
     const int length = qBound(0, int(transFrameLength), int(sizeof transFrame));
     const int idBytes = idByteCount(length == ExtendedChunkSize);
     const QString data = hexText(bytes, length);
-    writeLogRow(ui->table, logRow, nextRawFrameNumber(frameCount),
-                rawRowCells(SentDirection, idDigits(bytes, qMin(idBytes, length)), data));
+    putLogRow(nextRawFrameNumber(frameCount), rawRowCells(SentDirection, idDigits(bytes, qMin(idBytes, length)), data));
     recordTransparentFrame(bytes, length, false);
 }
 
 void MainWindow::addTransparentRxRow(TransparentRxFrame &chunk)
 {
     const QString data = hexText(chunk.bytes);
-    writeLogRow(ui->table, logRow, nextRawFrameNumber(frameCount), rawRowCells(ReceivedDirection, chunk.frameId, data));
+    putLogRow(nextRawFrameNumber(frameCount), rawRowCells(ReceivedDirection, chunk.frameId, data));
     recordTransparentFrame(reinterpret_cast<const quint8 *>(chunk.bytes.constData()), chunk.bytes.size(), true);
+}
+
+// Takes the ring's next row and moves the ring on.
+void MainWindow::putLogRow(quint32 number, LogRowTexts texts)
+{
+    texts[NumberColumn] = QString::number(number);
+    pendingLogRows[logRow] = std::move(texts);
+    pendingLogMask |= 1u << logRow;
+    logRow = (logRow + 1) % LogRowCount;
+    if (logBatchDepth == 0)
+        flushLogRows();
+}
+
+void MainWindow::flushLogRows()
+{
+    for (int row = 0; row < LogRowCount; ++row) {
+        if (pendingLogMask & (1u << row))
+            writeTableRow(ui->table, row, pendingLogRows[row]);
+    }
+    pendingLogMask = 0;
 }

@@ -2,6 +2,7 @@
 #define MAINWINDOW_H
 
 #include "commands/replywait.h"
+#include "framelog/framelog.h"
 #include "framelog/framerecords.h"
 #include "framelog/recorder.h"
 #include "protocol/payloads.h"
@@ -137,6 +138,20 @@ private:
     void addReceivedRow(ReceivedFrameRecord &record);
     void addTransparentTxRow(const unsigned char *bytes);
     void addTransparentRxRow(TransparentRxFrame &chunk);
+    void putLogRow(quint32 number, LogRowTexts texts);
+    void flushLogRows();
+    // Rows logged while one lives reach the table when the last one ends: of
+    // a read of many frames only the last ten rows are ever seen.
+    struct LogBatch
+    {
+        explicit LogBatch(MainWindow &window) : w(window) { ++w.logBatchDepth; }
+        ~LogBatch()
+        {
+            if (--w.logBatchDepth == 0)
+                w.flushLogRows();
+        }
+        MainWindow &w;
+    };
     bool buildSendFrame();
     void fillSentRecord();
     void buildTransparentFrame();
@@ -178,6 +193,9 @@ private:
     qint32 configStep = 0;
     quint32 frameCount = 0;
     qint32 logRow = 0;
+    std::array<LogRowTexts, LogRowCount> pendingLogRows;
+    quint32 pendingLogMask = 0; // bit k: row k has texts not yet in the table
+    int logBatchDepth = 0;
     qint32 transIdOffset = 0;
     SentFrameRecord sentRecord;
     ReceivedFrameRecord receivedRecord;

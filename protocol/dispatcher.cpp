@@ -16,6 +16,7 @@ void MainWindow::processReceived(const QByteArray &read)
         receivedRecord = ReceivedFrameRecord();
         return;
     }
+    const LogBatch batch(*this);
     if (receiveDisplayOn)
         showReceivedBytes(read);
     rxBuffer.append(read);

@@ -35,6 +35,8 @@ private slots:
     void sentAndReceived_shareNumbersAndAdjacentRows();
     void numbers_wrap_data();
     void numbers_wrap();
+    void oneRead_showsWhatOneReadPerFrameShows_data();
+    void oneRead_showsWhatOneReadPerFrameShows();
 
 private:
     void prepare() override;
@@ -210,6 +212,50 @@ void FrameTableTest::numbers_wrap()
             QCOMPARE(QString::number(f->state.receivedRecord().number), numbers[k]);
     }
     QCOMPARE(QString::number(f->state.frameCount()), numbers.last());
+}
+
+
+// Rows logged during one read reach the table together at its end; the
+// table must end as if each frame had come in a read of its own.
+void FrameTableTest::oneRead_showsWhatOneReadPerFrameShows_data()
+{
+    QTest::addColumn<int>("frames");
+    QTest::addColumn<int>("before"); // frames already logged, one read each
+    QTest::newRow("three frames") << 3 << 0;
+    QTest::newRow("ten frames") << 10 << 0;
+    QTest::newRow("twenty-five frames, the ring passed twice") << 25 << 0;
+    QTest::newRow("seven frames after four") << 7 << 4;
+}
+
+void FrameTableTest::oneRead_showsWhatOneReadPerFrameShows()
+{
+    QFETCH(int, frames);
+    QFETCH(int, before);
+    const auto frame = [](int i) {
+        return makeFrame(Command::CanFrame, hex("00 00 01") + QByteArray(1, char(i)) + QByteArray(8, char(i)));
+    };
+    MainWindow reference;
+    for (int i = 0; i < before + frames; ++i)
+        reference.processReceived(frame(i));
+    QByteArray read;
+    for (int i = 0; i < before; ++i)
+        f->window.processReceived(frame(i));
+    for (int i = before; i < before + frames; ++i)
+        read += frame(i);
+    f->window.processReceived(read);
+
+    auto *referenceTable = reference.findChild<QTableWidget *>(QStringLiteral("table"));
+    for (int row = 0; row < LogRowCount; ++row) {
+        for (int column = 0; column < LogColumnCount; ++column) {
+            const QTableWidgetItem *expected = referenceTable->item(row, column);
+            const QTableWidgetItem *item = table()->item(row, column);
+            QCOMPARE(bool(item), bool(expected));
+            if (!expected)
+                continue;
+            QCOMPARE(item->text(), expected->text());
+            QCOMPARE(item->textAlignment(), expected->textAlignment());
+        }
+    }
 }
 
 QTEST_MAIN(FrameTableTest)
