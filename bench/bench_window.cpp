@@ -168,7 +168,7 @@ BENCHMARK(BM_ReadSteadyState)->Arg(10000)->Iterations(2)->Unit(benchmark::kMilli
 // range(0) minutes of a line-rate stream, compressed in time: the same reads
 // the 250 ms deadline makes, as fast as the window takes them. CPU per frame
 // in the first and the last minute, resident memory when the receive window
-// first trims and at the end.
+// first trims, its peak after that, and at the end.
 void BM_LineRateStreamCompressed(benchmark::State &state)
 {
     const int minutes = int(state.range(0));
@@ -177,7 +177,7 @@ void BM_LineRateStreamCompressed(benchmark::State &state)
         auto w = std::make_unique<ShownWindow>();
         quint32 sent = 0;
         double firstMinuteCpu = 0, lastMinuteCpu = 0, minuteStart = cpuSeconds();
-        double rssAtBound = 0;
+        double rssAtBound = 0, rssPeak = 0;
         int lastLines = 0;
         for (int minute = 0; minute < minutes; ++minute) {
             for (int r = 0; r < readsPerMinute; ++r) {
@@ -186,6 +186,8 @@ void BM_LineRateStreamCompressed(benchmark::State &state)
                 const int lines = w->document()->blockCount();
                 if (rssAtBound == 0 && lines < lastLines)
                     rssAtBound = residentMiB();
+                if (rssAtBound > 0 && r % 100 == 0)
+                    rssPeak = qMax(rssPeak, residentMiB());
                 lastLines = lines;
             }
             const double now = cpuSeconds();
@@ -200,6 +202,7 @@ void BM_LineRateStreamCompressed(benchmark::State &state)
         state.counters["last_min_us_per_frame"] = lastMinuteCpu / framesPerMinute * 1e6;
         state.counters["rss_at_bound_MiB"] = rssAtBound;
         state.counters["rss_end_MiB"] = residentMiB();
+        state.counters["rss_peak_MiB"] = rssPeak; // once the window is full
         state.counters["lines_end"] = double(w->document()->blockCount());
         state.counters["chars_end"] = double(w->document()->characterCount());
         state.counters["frames_logged"] = double(w->access.frameCount());

@@ -46,6 +46,8 @@ MainWindow::MainWindow(QWidget *parent)
     initFrameTable();
     initReplyWaits();
     initRecording();
+    displayRefresh.setSingleShot(true);
+    connect(&displayRefresh, &QTimer::timeout, this, &MainWindow::refreshDisplay);
     rxDropReport.setSingleShot(true);
     connect(&rxDropReport, &QTimer::timeout, this, &MainWindow::reportDroppedBytes);
 }

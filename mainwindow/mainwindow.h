@@ -94,6 +94,8 @@ private:
     void echoFrame(const quint8 *frame, int length);
     void showReceivedBytes(const QByteArray &read);
     void trimReceiveWindow();
+    void holdDisplayRepaint();
+    void refreshDisplay();
 
     // protocol/
     bool handleAcknowledgement(const quint8 *sentFrame, QByteArray &reply);
@@ -206,6 +208,9 @@ private:
 
     // Bounds the wait of a steady stream that never leaves a quiet gap.
     QTimer rxDeadline;
+    // Ends a pause of the display's repaints.
+    QTimer displayRefresh;
+    bool displayHeld = false;
     // Takes the next slice of a flood after the event loop has had a turn.
     QTimer rxNextSlice;
     // Bytes the receive bounds dropped since the last report.

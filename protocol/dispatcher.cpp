@@ -17,6 +17,7 @@ void MainWindow::processReceived(const QByteArray &read)
         return;
     }
     const LogBatch batch(*this);
+    holdDisplayRepaint();
     if (receiveDisplayOn)
         showReceivedBytes(read);
     rxBuffer.append(read);

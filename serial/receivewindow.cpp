@@ -83,6 +83,31 @@ void MainWindow::trimReceiveWindow()
     cursor.removeSelectedText();
 }
 
+// The first read after a quiet spell repaints at once; the reads after it
+// within DisplayRefreshMs wait for one repaint at its end.
+void MainWindow::holdDisplayRepaint()
+{
+    if (!displayRefresh.isActive()) {
+        displayRefresh.start(DisplayRefreshMs);
+        return;
+    }
+    if (displayHeld)
+        return;
+    displayHeld = true;
+    ui->textEdit->setUpdatesEnabled(false);
+    ui->table->setUpdatesEnabled(false);
+}
+
+void MainWindow::refreshDisplay()
+{
+    if (!displayHeld)
+        return;
+    displayHeld = false;
+    ui->textEdit->setUpdatesEnabled(true);
+    ui->table->setUpdatesEnabled(true);
+    displayRefresh.start(DisplayRefreshMs);
+}
+
 void MainWindow::echoFrame(const quint8 *frame, int length)
 {
     appendToLastLine(hexText(frame, length) + QStringLiteral("\r\n"));
