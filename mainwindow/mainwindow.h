@@ -95,6 +95,7 @@ private:
     void showReceivedBytes(const QByteArray &read);
     void trimReceiveWindow();
     void holdDisplayRepaint();
+    void setDisplayUpdates(bool on);
     void refreshDisplay();
 
     // protocol/

@@ -83,6 +83,15 @@ void MainWindow::trimReceiveWindow()
     cursor.removeSelectedText();
 }
 
+// What reads change on screen: the receive window's text and scroll bar (the
+// bar is not opaque, so the box behind it repaints too) and the log's cells.
+void MainWindow::setDisplayUpdates(bool on)
+{
+    ui->textEdit->viewport()->setUpdatesEnabled(on);
+    ui->textEdit->verticalScrollBar()->setUpdatesEnabled(on);
+    ui->table->viewport()->setUpdatesEnabled(on);
+}
+
 // The first read after a quiet spell repaints at once; the reads after it
 // within DisplayRefreshMs wait for one repaint at its end.
 void MainWindow::holdDisplayRepaint()
@@ -94,8 +103,7 @@ void MainWindow::holdDisplayRepaint()
     if (displayHeld)
         return;
     displayHeld = true;
-    ui->textEdit->setUpdatesEnabled(false);
-    ui->table->setUpdatesEnabled(false);
+    setDisplayUpdates(false);
 }
 
 void MainWindow::refreshDisplay()
@@ -103,8 +111,7 @@ void MainWindow::refreshDisplay()
     if (!displayHeld)
         return;
     displayHeld = false;
-    ui->textEdit->setUpdatesEnabled(true);
-    ui->table->setUpdatesEnabled(true);
+    setDisplayUpdates(true);
     displayRefresh.start(DisplayRefreshMs);
 }
 

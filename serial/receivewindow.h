@@ -16,7 +16,7 @@ constexpr int ReceiveWindowKeptChars = 2700000; // at most this many are left
 
 // While reads keep coming, the receive window and the frame log repaint at
 // most this often: a repaint lays out the text of every visible cell again.
-constexpr int DisplayRefreshMs = 50; // milliseconds
+constexpr int DisplayRefreshMs = 100; // milliseconds
 
 // A longer read shows as several lines, each a line of its own "接收←".
 constexpr int ReceivedBytesPerLine = 64; // bytes
