@@ -9,8 +9,8 @@ constexpr int ReceiveWindowKeptLines = 100000; // newest lines a trim leaves
 
 // Once its text lays out taller than about 21 million pixels, every read
 // makes the text edit lay out the whole document again (seconds, not
-// microseconds). At the narrowest window a row holds one "xx " of hex, about
-// 20 pixels for 3 characters; this bound keeps even that below 21 million.
+// microseconds). Even where a row held a single "xx " of hex, about 20
+// pixels for 3 characters, this bound keeps the text below that height.
 constexpr int ReceiveWindowMaxChars = 3000000;  // characters; one more starts a trim
 constexpr int ReceiveWindowKeptChars = 2700000; // at most this many are left
 
