@@ -2,7 +2,9 @@
 // line, quiet timer, dispatcher, decoder and table, in one event loop.
 
 #include "mainwindow/mainwindow.h"
+#include "protocol/linkframe.h"
 #include "sim/demoport.h"
+#include "sim/rawpty.h"
 #include "sim/simulatedhub.h"
 #include "support/windowaccess.h"
 
@@ -17,6 +19,11 @@
 #include <benchmark/benchmark.h>
 
 #include <ctime>
+
+#include <poll.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
 
 namespace {
 
@@ -61,7 +68,7 @@ constexpr int BurstMs = 10; // the hub passes on what is due every 10 ms
 // hub in 10 ms bursts for 30 s (0: idle, the port open and nothing coming).
 // CPU share of one core for the whole process, hub included, and the
 // longest a frame waited to be logged.
-void BM_LineRateCpuShare(benchmark::State &state)
+void BM_LineRateCpuShareHubInProcess(benchmark::State &state)
 {
     SimulatedHub hub;
     MainWindow window;
@@ -112,6 +119,123 @@ void BM_LineRateCpuShare(benchmark::State &state)
         state.counters["frames_sent"] = sent;
         state.counters["frames_logged"] = access.frameCount() - logged0;
     }
+}
+BENCHMARK(BM_LineRateCpuShareHubInProcess)->Arg(0)->Arg(606)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
+
+QByteArray canFrames(int count)
+{
+    QByteArray bytes;
+    for (int n = 0; n < count; ++n) {
+        QByteArray payload;
+        payload.append(char(0x00)); // standard data frame
+        payload.append(char(0x01));
+        payload.append(char((n >> 8) & 0x07));
+        payload.append(char(n & 0xFF));
+        for (int i = 0; i < 8; ++i)
+            payload.append(char(quint8(n + i)));
+        bytes.append(makeFrame(Command::CanFrame, payload));
+    }
+    return bytes;
+}
+
+double secondsSince(const timespec &start)
+{
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return double(now.tv_sec - start.tv_sec) + double(now.tv_nsec - start.tv_nsec) / 1e9;
+}
+
+// The hub's side in a process of its own: what is due of `bytes` every
+// BurstMs for `seconds`, then the rest; whatever the window writes is read
+// and dropped. Runs after fork, so only system calls.
+[[noreturn]] void servePaced(int fd, const QByteArray &bytes, int frameBytes, double framesPerSecond, int seconds)
+{
+    timespec start{};
+    clock_gettime(CLOCK_MONOTONIC, &start);
+    qsizetype written = 0;
+    char sink[4096];
+    for (double elapsed = 0; written < bytes.size(); elapsed = secondsSince(start)) {
+        const qsizetype due = elapsed < seconds ? qMin(bytes.size(), qsizetype(elapsed * framesPerSecond) * frameBytes)
+                                                : bytes.size();
+        while (written < due) {
+            const ssize_t n = write(fd, bytes.constData() + written, size_t(due - written));
+            if (n > 0) {
+                written += n;
+            } else {
+                pollfd out{fd, POLLOUT, 0};
+                poll(&out, 1, BurstMs);
+            }
+        }
+        while (read(fd, sink, sizeof sink) > 0) {
+        }
+        const timespec burst{0, BurstMs * 1000000L};
+        nanosleep(&burst, nullptr);
+    }
+    _exit(0);
+}
+
+// The same monitor with the hub in a process of its own, as a device is:
+// the CPU share of the window's process alone, and the longest a frame
+// waited to be logged (sampled every 50 ms).
+void BM_LineRateCpuShare(benchmark::State &state)
+{
+    RawPty pty = openRawPty();
+    if (pty.masterFd < 0) {
+        state.SkipWithError("no pseudo-terminal");
+        return;
+    }
+    MainWindow window;
+    MainWindowTestAccess access(window);
+    attachDemoPort(window, QString::fromStdString(pty.slavePath));
+    window.show();
+    QElapsedTimer waited;
+    waited.start();
+    while (!(window.windowHandle() && window.windowHandle()->isExposed()) && waited.elapsed() < 5000)
+        QCoreApplication::processEvents();
+    window.findChild<QPushButton *>(QStringLiteral("openButton"))->click();
+    if (!access.serial()) {
+        state.SkipWithError("port not opened");
+        return;
+    }
+    const double framesPerSecond = double(state.range(0));
+    const int frameCount = int(framesPerSecond) * LineRateSeconds;
+    const QByteArray bytes = canFrames(frameCount);
+    const int frameBytes = frameCount > 0 ? int(bytes.size() / frameCount) : 0;
+    for (auto _ : state) {
+        const quint32 logged0 = access.frameCount();
+        const pid_t hub = fork();
+        if (hub == 0)
+            servePaced(pty.masterFd, bytes, frameBytes, framesPerSecond, LineRateSeconds);
+        QElapsedTimer clock;
+        clock.start();
+        const std::clock_t cpu0 = std::clock();
+        double maxLagMs = 0;
+        QTimer sample;
+        QObject::connect(&sample, &QTimer::timeout, [&] {
+            // Frames written at least one burst ago.
+            const double due = qMax(0.0, double(clock.elapsed() - BurstMs) * framesPerSecond / 1000.0);
+            const double logged = double(access.frameCount() - logged0);
+            maxLagMs = qMax(maxLagMs, (due - logged) * 1000.0 / qMax(framesPerSecond, 1.0));
+        });
+        sample.start(50);
+        QEventLoop run;
+        QTimer::singleShot(LineRateSeconds * 1000, &run, &QEventLoop::quit);
+        run.exec();
+        const double cpu = double(std::clock() - cpu0) / CLOCKS_PER_SEC;
+        const double wall = double(clock.elapsed()) / 1000.0;
+        sample.stop();
+        waitpid(hub, nullptr, 0);
+        const auto sent = quint32(frameCount);
+        QElapsedTimer drain;
+        drain.start();
+        while (access.frameCount() - logged0 < sent && drain.elapsed() < GiveUpMs)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, BurstMs);
+        state.counters["cpu_percent"] = cpu / wall * 100.0;
+        state.counters["max_lag_ms"] = maxLagMs;
+        state.counters["frames_logged"] = access.frameCount() - logged0;
+    }
+    close(pty.masterFd);
+    close(pty.slaveFd);
 }
 BENCHMARK(BM_LineRateCpuShare)->Arg(0)->Arg(606)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
 

@@ -9,9 +9,11 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextEdit>
+#include <QVector>
 #include <QWindow>
 
 #include <benchmark/benchmark.h>
@@ -125,20 +127,44 @@ struct ShownWindow
         }
     }
 
+    // Cuts the oldest lines in one edit until at most `lines` remain.
+    void keepAt(int lines)
+    {
+        QTextDocument *doc = document();
+        if (doc->blockCount() <= lines + 1)
+            return;
+        QTextCursor cursor(doc);
+        cursor.setPosition(doc->findBlockByNumber(doc->blockCount() - 1 - lines).position(), QTextCursor::KeepAnchor);
+        cursor.removeSelectedText();
+        settle();
+    }
+
     MainWindow window;
     MainWindowTestAccess access{window};
 };
 
-// One read of range(1) frames into a window already filled to range(0)
-// percent of its bound; at 100 the first read trims.
+constexpr int RefillEveryReads = 500; // how far a fill level may drift in a run
+
+// One read of range(1) frames into a window filled to range(0) percent of
+// its bound, brought back to that level now and then; at 100 the window's
+// own trims keep it between the bound and what a trim leaves.
 void BM_ReadIntoFilledWindow(benchmark::State &state)
 {
-    ShownWindow w(linesAtPercent(int(state.range(0))));
+    const int percent = int(state.range(0));
+    const int lines = linesAtPercent(percent);
+    ShownWindow w(lines);
     const QByteArray read = canFrames(0, int(state.range(1)));
-    for (auto _ : state)
+    int reads = 0;
+    for (auto _ : state) {
         w.receive(read);
+        if (percent < 100 && ++reads % RefillEveryReads == 0) {
+            state.PauseTiming();
+            w.keepAt(lines);
+            state.ResumeTiming();
+        }
+    }
     state.counters["lines"] = double(w.document()->blockCount());
-    state.SetComplexityN(state.range(0));
+    state.SetComplexityN(qMax(lines, 1));
 }
 BENCHMARK(BM_ReadIntoFilledWindow)
     ->ArgsProduct({{0, 10, 100}, {1}})
@@ -167,17 +193,20 @@ BENCHMARK(BM_ReadSteadyState)->Arg(10000)->Iterations(2)->Unit(benchmark::kMilli
 
 // range(0) minutes of a line-rate stream, compressed in time: the same reads
 // the 250 ms deadline makes, as fast as the window takes them. CPU per frame
-// in the first and the last minute, resident memory when the receive window
-// first trims, its peak after that, and at the end.
+// in the first minute, in minutes 6 to 10 and in the last five minutes;
+// resident memory when the receive window first trims, after 10 minutes,
+// its peak after the first trim, and at the end.
 void BM_LineRateStreamCompressed(benchmark::State &state)
 {
     const int minutes = int(state.range(0));
     const int readsPerMinute = 60 * LineRateFramesPerSecond / DeadlineReadFrames;
+    const double framesPerMinute = double(readsPerMinute) * DeadlineReadFrames;
     for (auto _ : state) {
         auto w = std::make_unique<ShownWindow>();
         quint32 sent = 0;
-        double firstMinuteCpu = 0, lastMinuteCpu = 0, minuteStart = cpuSeconds();
-        double rssAtBound = 0, rssPeak = 0;
+        QVector<double> minuteCpu;
+        double minuteStart = cpuSeconds();
+        double rssAtBound = 0, rssAt10 = 0, rssPeak = 0;
         int lastLines = 0;
         for (int minute = 0; minute < minutes; ++minute) {
             for (int r = 0; r < readsPerMinute; ++r) {
@@ -186,29 +215,35 @@ void BM_LineRateStreamCompressed(benchmark::State &state)
                 const int lines = w->document()->blockCount();
                 if (rssAtBound == 0 && lines < lastLines)
                     rssAtBound = residentMiB();
-                if (rssAtBound > 0 && r % 100 == 0)
+                if (rssAtBound > 0 && r % 20 == 0)
                     rssPeak = qMax(rssPeak, residentMiB());
                 lastLines = lines;
             }
             const double now = cpuSeconds();
-            if (minute == 0)
-                firstMinuteCpu = now - minuteStart;
-            if (minute == minutes - 1)
-                lastMinuteCpu = now - minuteStart;
+            minuteCpu.append(now - minuteStart);
             minuteStart = now;
+            if (minute == 9)
+                rssAt10 = residentMiB();
         }
-        const double framesPerMinute = double(readsPerMinute) * DeadlineReadFrames;
-        state.counters["first_min_us_per_frame"] = firstMinuteCpu / framesPerMinute * 1e6;
-        state.counters["last_min_us_per_frame"] = lastMinuteCpu / framesPerMinute * 1e6;
+        const auto usPerFrame = [&](int from, int to) { // minutes [from, to), counted from 0
+            double cpu = 0;
+            for (int m = qMax(0, from); m < qMin(to, minutes); ++m)
+                cpu += minuteCpu[m];
+            return cpu / (framesPerMinute * qMax(1, qMin(to, minutes) - qMax(0, from))) * 1e6;
+        };
+        state.counters["us_per_frame_min1"] = usPerFrame(0, 1);
+        state.counters["us_per_frame_min6to10"] = usPerFrame(5, 10);
+        state.counters["us_per_frame_last5min"] = usPerFrame(minutes - 5, minutes);
         state.counters["rss_at_bound_MiB"] = rssAtBound;
+        state.counters["rss_at_10min_MiB"] = rssAt10;
+        state.counters["rss_peak_MiB"] = rssPeak;
         state.counters["rss_end_MiB"] = residentMiB();
-        state.counters["rss_peak_MiB"] = rssPeak; // once the window is full
         state.counters["lines_end"] = double(w->document()->blockCount());
         state.counters["chars_end"] = double(w->document()->characterCount());
         state.counters["frames_logged"] = double(w->access.frameCount());
     }
 }
-BENCHMARK(BM_LineRateStreamCompressed)->Arg(1)->Arg(10)->Arg(60)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_LineRateStreamCompressed)->Arg(10)->Arg(60)->Iterations(1)->Unit(benchmark::kSecond);
 
 // Frames per CPU-second through dispatcher, decoder, frame log and receive
 // window, in deadline-sized reads into a window at its bound.
@@ -225,6 +260,7 @@ void BM_FramesPerCpuSecond(benchmark::State &state)
     }
     state.SetItemsProcessed(int64_t(state.iterations()) * DeadlineReadFrames);
 }
-BENCHMARK(BM_FramesPerCpuSecond)->Unit(benchmark::kMillisecond);
+// Enough reads for some thirty trims.
+BENCHMARK(BM_FramesPerCpuSecond)->Iterations(1000)->Unit(benchmark::kMillisecond);
 
 } // namespace

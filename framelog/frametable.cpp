@@ -11,7 +11,7 @@
 namespace {
 
 // Columns 0 to 5 are centred; the data column keeps the default.
-constexpr int CentredCell = Qt::AlignHCenter | Qt::AlignVCenter;
+constexpr Qt::Alignment CentredCell = Qt::AlignHCenter | Qt::AlignVCenter;
 
 // Raw frames carry no frame info and always 8 data bytes.
 const QString RawFrameInfo = QStringLiteral("00"); // frame type and ID type columns
@@ -54,7 +54,7 @@ void writeTableRow(QTableWidget *table, int row, const LogRowTexts &texts)
         } else if (item->text() != texts[column]) {
             item->setText(texts[column]);
         }
-        if (column != DataColumn && item->textAlignment() != CentredCell)
+        if (column != DataColumn && item->textAlignment() != int(CentredCell))
             item->setTextAlignment(CentredCell);
     }
 }

@@ -1,4 +1,5 @@
 #include "mainwindow/mainwindow.h"
+#include "serial/receivewindow.h"
 
 #include "ui_mainwindow.h"
 
@@ -23,6 +24,7 @@ MainWindow::MainWindow(QWidget *parent)
     ui->setupUi(this);
     // An undo step per read would keep every line ever shown.
     ui->textEdit->document()->setUndoRedoEnabled(false);
+    keepLargeBlocksMapped();
     fitReceiveWindowToFrameLine();
     fitWindowToScreen();
     // Looking for a word boundary in a long paste of hex without separators

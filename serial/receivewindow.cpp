@@ -8,6 +8,10 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace {
 
 // Each piece of at most ReceivedBytesPerLine bytes as one "接收←" line.
@@ -45,6 +49,13 @@ int trimPosition(const QTextDocument &doc)
 }
 
 } // namespace
+
+void keepLargeBlocksMapped()
+{
+#if defined(__GLIBC__)
+    mallopt(M_MMAP_THRESHOLD, MappedBlockBytes);
+#endif
+}
 
 // Text continues the last line in place, at a cost that does not grow with
 // the window's content; the newest line stays in view.

@@ -18,6 +18,17 @@ constexpr int ReceiveWindowKeptChars = 2700000; // at most this many are left
 // most this often: a repaint lays out the text of every visible cell again.
 constexpr int DisplayRefreshMs = 100; // milliseconds
 
+// Blocks from this size up are mapped on their own and given back to the
+// system when freed (glibc's own starting value).
+constexpr int MappedBlockBytes = 128 * 1024; // bytes
+
+// The receive window frees and allocates buffers of megabytes all day.
+// glibc raises its mapping threshold to the largest block freed, after which
+// such buffers come from the heap, whose freed pages it keeps: the process
+// grew by a seventh after the window first trimmed. Fixing the threshold
+// keeps them mapped. Does nothing elsewhere.
+void keepLargeBlocksMapped();
+
 // A longer read shows as several lines, each a line of its own "接收←".
 constexpr int ReceivedBytesPerLine = 64; // bytes
 

@@ -1,4 +1,5 @@
 #include "support/hubtestcase.h"
+#include "protocol/linkframe.h"
 #include "serial/receivewindow.h"
 #include "support/hubfixture.h"
 
@@ -26,6 +27,7 @@ private slots:
     void read_showsLinesOfBoundedLength();
     void clearButton_afterTrim_startsAfresh();
     void clearButton_emptiesReceiveWindowOnly();
+    void readsInARow_holdRepaintUntilTheyPause();
 
 private:
     QTextEdit *receiveWindow() const { return f->find<QTextEdit>("textEdit"); }
@@ -253,6 +255,28 @@ void ReceiveWindowTest::clearButton_emptiesReceiveWindowOnly()
     QCOMPARE(f->state.rxBuffer(), hex("55 01"));
     QCOMPARE(f->state.transRxBuffer(), hex("01 02"));
     QVERIFY(!f->state.receiveDisplayOn());
+}
+
+// A stream repaints the receive window and the frame log at most every so
+// often; what matters is that they always repaint once the reads pause.
+void ReceiveWindowTest::readsInARow_holdRepaintUntilTheyPause()
+{
+    f->window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f->window));
+    QWidget *text = receiveWindow()->viewport();
+    QWidget *log = f->find<QTableWidget>("table")->viewport();
+    const QByteArray frame = makeFrame(Command::CanFrame, hex("00 00 01 23 11 22 33 44 55 66 77 88"));
+
+    f->window.processReceived(frame);
+    QVERIFY(text->updatesEnabled()); // the first read after a pause shows at once
+    f->window.processReceived(frame);
+    QVERIFY(!text->updatesEnabled());
+    QVERIFY(!log->updatesEnabled());
+
+    QTRY_VERIFY(text->updatesEnabled());
+    QVERIFY(log->updatesEnabled());
+    QVERIFY(receiveWindow()->verticalScrollBar()->updatesEnabled());
+    QCOMPARE(f->state.frameCount(), 2u);
 }
 
 QTEST_MAIN(ReceiveWindowTest)
