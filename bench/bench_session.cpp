@@ -84,6 +84,9 @@ void BM_LineRateCpuShareHubInProcess(benchmark::State &state)
         state.SkipWithError("no simulated hub");
         return;
     }
+    int reads = 0; // handlings of received bytes
+    QObject::connect(&access.rxTimer(), &QTimer::timeout, [&] { ++reads; });
+    QObject::connect(&access.rxDeadline(), &QTimer::timeout, [&] { ++reads; });
     const double framesPerSecond = double(state.range(0));
     for (auto _ : state) {
         QElapsedTimer clock;
@@ -118,6 +121,7 @@ void BM_LineRateCpuShareHubInProcess(benchmark::State &state)
         state.counters["max_lag_ms"] = maxLagMs;
         state.counters["frames_sent"] = sent;
         state.counters["frames_logged"] = access.frameCount() - logged0;
+        state.counters["reads_per_s"] = double(reads) / wall;
     }
 }
 BENCHMARK(BM_LineRateCpuShareHubInProcess)->Arg(0)->Arg(606)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
@@ -146,9 +150,10 @@ double secondsSince(const timespec &start)
 }
 
 // The hub's side in a process of its own: what is due of `bytes` every
-// BurstMs for `seconds`, then the rest; whatever the window writes is read
+// `burstMs` for `seconds`, then the rest; whatever the window writes is read
 // and dropped. Runs after fork, so only system calls.
-[[noreturn]] void servePaced(int fd, const QByteArray &bytes, int frameBytes, double framesPerSecond, int seconds)
+[[noreturn]] void servePaced(int fd, const QByteArray &bytes, int frameBytes, double framesPerSecond, int seconds,
+                             int burstMs)
 {
     timespec start{};
     clock_gettime(CLOCK_MONOTONIC, &start);
@@ -168,15 +173,17 @@ double secondsSince(const timespec &start)
         }
         while (read(fd, sink, sizeof sink) > 0) {
         }
-        const timespec burst{0, BurstMs * 1000000L};
+        const timespec burst{0, burstMs * 1000000L};
         nanosleep(&burst, nullptr);
     }
     _exit(0);
 }
 
 // The same monitor with the hub in a process of its own, as a device is:
-// the CPU share of the window's process alone, and the longest a frame
-// waited to be logged (sampled every 50 ms).
+// range(0) frames a second in bursts every range(1) ms. The CPU share of the
+// window's process alone, and the longest a frame waited to be logged
+// (sampled every 50 ms). Bursts 10 ms apart mostly run into one another
+// and the 250 ms deadline makes the reads; 20 ms apart, each is a read.
 void BM_LineRateCpuShare(benchmark::State &state)
 {
     RawPty pty = openRawPty();
@@ -197,6 +204,9 @@ void BM_LineRateCpuShare(benchmark::State &state)
         state.SkipWithError("port not opened");
         return;
     }
+    int reads = 0;
+    QObject::connect(&access.rxTimer(), &QTimer::timeout, [&] { ++reads; });
+    QObject::connect(&access.rxDeadline(), &QTimer::timeout, [&] { ++reads; });
     const double framesPerSecond = double(state.range(0));
     const int frameCount = int(framesPerSecond) * LineRateSeconds;
     const QByteArray bytes = canFrames(frameCount);
@@ -205,7 +215,7 @@ void BM_LineRateCpuShare(benchmark::State &state)
         const quint32 logged0 = access.frameCount();
         const pid_t hub = fork();
         if (hub == 0)
-            servePaced(pty.masterFd, bytes, frameBytes, framesPerSecond, LineRateSeconds);
+            servePaced(pty.masterFd, bytes, frameBytes, framesPerSecond, LineRateSeconds, int(state.range(1)));
         QElapsedTimer clock;
         clock.start();
         const std::clock_t cpu0 = std::clock();
@@ -233,10 +243,17 @@ void BM_LineRateCpuShare(benchmark::State &state)
         state.counters["cpu_percent"] = cpu / wall * 100.0;
         state.counters["max_lag_ms"] = maxLagMs;
         state.counters["frames_logged"] = access.frameCount() - logged0;
+        state.counters["reads_per_s"] = double(reads) / wall;
     }
     close(pty.masterFd);
     close(pty.slaveFd);
 }
-BENCHMARK(BM_LineRateCpuShare)->Arg(0)->Arg(606)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_LineRateCpuShare)
+    ->Args({0, BurstMs})
+    ->Args({606, BurstMs})
+    ->Args({606, 2 * BurstMs})
+    ->Iterations(1)
+    ->UseRealTime()
+    ->Unit(benchmark::kSecond);
 
 } // namespace

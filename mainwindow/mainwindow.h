@@ -212,6 +212,7 @@ private:
     // Ends a pause of the display's repaints.
     QTimer displayRefresh;
     bool displayHeld = false;
+    int readWaitedMs = 0; // how long the oldest bytes of the read being handled waited
     // Takes the next slice of a flood after the event loop has had a turn.
     QTimer rxNextSlice;
     // Bytes the receive bounds dropped since the last report.

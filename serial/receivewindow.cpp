@@ -1,4 +1,5 @@
 #include "mainwindow/mainwindow.h"
+#include "serial/receivetiming.h"
 #include "serial/receivewindow.h"
 
 #include "ui_mainwindow.h"
@@ -104,13 +105,21 @@ void MainWindow::setDisplayUpdates(bool on)
 }
 
 // The first read after a quiet spell repaints at once; the reads after it
-// within DisplayRefreshMs wait for one repaint at its end.
+// within DisplayRefreshMs wait for one repaint at its end, but never so long
+// that bytes reach the screen later than the longest wait of a read.
 void MainWindow::holdDisplayRepaint()
 {
-    if (!displayRefresh.isActive()) {
+    const int left = qBound(0, RxMaxWaitMs - readWaitedMs, DisplayRefreshMs);
+    if (!displayRefresh.isActive() || left == 0) {
+        if (displayHeld) {
+            displayHeld = false;
+            setDisplayUpdates(true);
+        }
         displayRefresh.start(DisplayRefreshMs);
         return;
     }
+    if (displayRefresh.remainingTime() > left)
+        displayRefresh.start(left);
     if (displayHeld)
         return;
     displayHeld = true;

@@ -16,7 +16,7 @@ constexpr int ReceiveWindowKeptChars = 2700000; // at most this many are left
 
 // While reads keep coming, the receive window and the frame log repaint at
 // most this often: a repaint lays out the text of every visible cell again.
-constexpr int DisplayRefreshMs = 100; // milliseconds
+constexpr int DisplayRefreshMs = 200; // milliseconds
 
 // Blocks from this size up are mapped on their own and given back to the
 // system when freed (glibc's own starting value).

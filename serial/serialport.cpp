@@ -120,12 +120,15 @@ void MainWindow::com_delay()
 // A slice at a time; what is left waits for the next turn of the event loop.
 void MainWindow::Read_Data()
 {
+    // Bytes of the deadline or of a later slice have waited their longest.
+    readWaitedMs = rxDeadline.isActive() ? RxMaxWaitMs - rxDeadline.remainingTime() : RxMaxWaitMs;
     rxTimer.stop();
     rxDeadline.stop();
     rxNextSlice.stop();
     if (!serial || !serial->isOpen())
         return;
     processReceived(serial->read(RxSliceBytes));
+    readWaitedMs = 0;
     if (serial->bytesAvailable() > 0)
         rxNextSlice.start(0);
 }

@@ -1,5 +1,6 @@
 #include "support/hubtestcase.h"
 #include "protocol/linkframe.h"
+#include "serial/receivetiming.h"
 #include "serial/receivewindow.h"
 #include "support/hubfixture.h"
 
@@ -276,7 +277,15 @@ void ReceiveWindowTest::readsInARow_holdRepaintUntilTheyPause()
     QTRY_VERIFY(text->updatesEnabled());
     QVERIFY(log->updatesEnabled());
     QVERIFY(receiveWindow()->verticalScrollBar()->updatesEnabled());
-    QCOMPARE(f->state.frameCount(), 2u);
+
+    // Bytes that waited as long as a read may wait are shown at once.
+    f->window.processReceived(frame);
+    QVERIFY(!text->updatesEnabled());
+    f->state.readWaitedMs() = RxMaxWaitMs;
+    f->window.processReceived(frame);
+    QVERIFY(text->updatesEnabled());
+    QVERIFY(log->updatesEnabled());
+    QCOMPARE(f->state.frameCount(), 4u);
 }
 
 QTEST_MAIN(ReceiveWindowTest)

@@ -46,6 +46,7 @@ struct MainWindowTestAccess
     TransparentRxFrame &transRxFrame() { return w.transRxFrame; }
     QTimer &rxTimer() { return w.rxTimer; }
     QTimer &rxDeadline() { return w.rxDeadline; }
+    int &readWaitedMs() { return w.readWaitedMs; }
     QSerialPort *serial() const { return w.serial; }
     bool awaitingReply(Request request) const { return w.replyWaits[int(request)].isActive(); }
 
