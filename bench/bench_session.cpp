@@ -157,11 +157,11 @@ double secondsSince(const timespec &start)
 {
     timespec start{};
     clock_gettime(CLOCK_MONOTONIC, &start);
+    const qsizetype total = bytes.size();
     qsizetype written = 0;
     char sink[4096];
-    for (double elapsed = 0; written < bytes.size(); elapsed = secondsSince(start)) {
-        const qsizetype due = elapsed < seconds ? qMin(bytes.size(), qsizetype(elapsed * framesPerSecond) * frameBytes)
-                                                : bytes.size();
+    for (double elapsed = 0; written < total; elapsed = secondsSince(start)) {
+        const qsizetype due = elapsed < seconds ? qMin(total, qsizetype(elapsed * framesPerSecond) * frameBytes) : total;
         while (written < due) {
             const ssize_t n = write(fd, bytes.constData() + written, size_t(due - written));
             if (n > 0) {
