@@ -1,8 +1,8 @@
 // The whole way of a busy bus into the frame log: simulated hub, serial
 // line, quiet timer, dispatcher, decoder and table, in one event loop.
 
+#include "bench/shownwindow.h"
 #include "mainwindow/mainwindow.h"
-#include "protocol/linkframe.h"
 #include "sim/demoport.h"
 #include "sim/rawpty.h"
 #include "sim/simulatedhub.h"
@@ -14,7 +14,6 @@
 #include <QEventLoop>
 #include <QPushButton>
 #include <QTimer>
-#include <QWindow>
 
 #include <benchmark/benchmark.h>
 
@@ -64,6 +63,23 @@ BENCHMARK(BM_HubTrafficToLog)->Arg(10)->Arg(100)->Arg(1000)->UseRealTime()->Unit
 constexpr int LineRateSeconds = 30;
 constexpr int BurstMs = 10; // the hub passes on what is due every 10 ms
 
+void runEventLoop(int seconds)
+{
+    QEventLoop run;
+    QTimer::singleShot(seconds * 1000, &run, &QEventLoop::quit);
+    run.exec();
+}
+
+// Lets the window log what was sent after the measured time, so that the
+// counts compare; gives up after GiveUpMs.
+void drainUntilLogged(MainWindowTestAccess &access, quint32 logged0, quint32 sent)
+{
+    QElapsedTimer drain;
+    drain.start();
+    while (access.frameCount() - logged0 < sent && drain.elapsed() < GiveUpMs)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, BurstMs);
+}
+
 // A monitor at work: the window shown, range(0) frames a second from the
 // hub in 10 ms bursts for 30 s (0: idle, the port open and nothing coming).
 // CPU share of one core for the whole process, hub included, and the
@@ -74,19 +90,14 @@ void BM_LineRateCpuShareHubInProcess(benchmark::State &state)
     MainWindow window;
     MainWindowTestAccess access(window);
     attachDemoPort(window, hub.slavePath());
-    window.show();
-    QElapsedTimer waited;
-    waited.start();
-    while (!(window.windowHandle() && window.windowHandle()->isExposed()) && waited.elapsed() < 5000)
-        QCoreApplication::processEvents();
+    showExposed(window);
     window.findChild<QPushButton *>(QStringLiteral("openButton"))->click();
     if (!hub.isValid() || !access.serial()) {
         state.SkipWithError("no simulated hub");
         return;
     }
-    int reads = 0; // handlings of received bytes
-    QObject::connect(&access.rxTimer(), &QTimer::timeout, [&] { ++reads; });
-    QObject::connect(&access.rxDeadline(), &QTimer::timeout, [&] { ++reads; });
+    int reads = 0;
+    countReads(access, reads);
     const double framesPerSecond = double(state.range(0));
     for (auto _ : state) {
         QElapsedTimer clock;
@@ -107,16 +118,11 @@ void BM_LineRateCpuShareHubInProcess(benchmark::State &state)
         const std::clock_t cpu0 = std::clock();
         clock.start();
         burst.start(BurstMs);
-        QEventLoop run;
-        QTimer::singleShot(LineRateSeconds * 1000, &run, &QEventLoop::quit);
-        run.exec();
+        runEventLoop(LineRateSeconds);
         const double cpu = double(std::clock() - cpu0) / CLOCKS_PER_SEC;
         const double wall = double(clock.elapsed()) / 1000.0;
         burst.stop();
-        QElapsedTimer drain;
-        drain.start();
-        while (access.frameCount() - logged0 < sent && drain.elapsed() < GiveUpMs)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, BurstMs);
+        drainUntilLogged(access, logged0, sent);
         state.counters["cpu_percent"] = cpu / wall * 100.0;
         state.counters["max_lag_ms"] = maxLagMs;
         state.counters["frames_sent"] = sent;
@@ -125,22 +131,6 @@ void BM_LineRateCpuShareHubInProcess(benchmark::State &state)
     }
 }
 BENCHMARK(BM_LineRateCpuShareHubInProcess)->Arg(0)->Arg(606)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
-
-QByteArray canFrames(int count)
-{
-    QByteArray bytes;
-    for (int n = 0; n < count; ++n) {
-        QByteArray payload;
-        payload.append(char(0x00)); // standard data frame
-        payload.append(char(0x01));
-        payload.append(char((n >> 8) & 0x07));
-        payload.append(char(n & 0xFF));
-        for (int i = 0; i < 8; ++i)
-            payload.append(char(quint8(n + i)));
-        bytes.append(makeFrame(Command::CanFrame, payload));
-    }
-    return bytes;
-}
 
 double secondsSince(const timespec &start)
 {
@@ -194,22 +184,17 @@ void BM_LineRateCpuShare(benchmark::State &state)
     MainWindow window;
     MainWindowTestAccess access(window);
     attachDemoPort(window, QString::fromStdString(pty.slavePath));
-    window.show();
-    QElapsedTimer waited;
-    waited.start();
-    while (!(window.windowHandle() && window.windowHandle()->isExposed()) && waited.elapsed() < 5000)
-        QCoreApplication::processEvents();
+    showExposed(window);
     window.findChild<QPushButton *>(QStringLiteral("openButton"))->click();
     if (!access.serial()) {
         state.SkipWithError("port not opened");
         return;
     }
     int reads = 0;
-    QObject::connect(&access.rxTimer(), &QTimer::timeout, [&] { ++reads; });
-    QObject::connect(&access.rxDeadline(), &QTimer::timeout, [&] { ++reads; });
+    countReads(access, reads);
     const double framesPerSecond = double(state.range(0));
     const int frameCount = int(framesPerSecond) * LineRateSeconds;
-    const QByteArray bytes = canFrames(frameCount);
+    const QByteArray bytes = numberedCanFrames(0, frameCount);
     const int frameBytes = frameCount > 0 ? int(bytes.size() / frameCount) : 0;
     for (auto _ : state) {
         const quint32 logged0 = access.frameCount();
@@ -228,18 +213,13 @@ void BM_LineRateCpuShare(benchmark::State &state)
             maxLagMs = qMax(maxLagMs, (due - logged) * 1000.0 / qMax(framesPerSecond, 1.0));
         });
         sample.start(50);
-        QEventLoop run;
-        QTimer::singleShot(LineRateSeconds * 1000, &run, &QEventLoop::quit);
-        run.exec();
+        runEventLoop(LineRateSeconds);
         const double cpu = double(std::clock() - cpu0) / CLOCKS_PER_SEC;
         const double wall = double(clock.elapsed()) / 1000.0;
         sample.stop();
         waitpid(hub, nullptr, 0);
         const auto sent = quint32(frameCount);
-        QElapsedTimer drain;
-        drain.start();
-        while (access.frameCount() - logged0 < sent && drain.elapsed() < GiveUpMs)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, BurstMs);
+        drainUntilLogged(access, logged0, sent);
         state.counters["cpu_percent"] = cpu / wall * 100.0;
         state.counters["max_lag_ms"] = maxLagMs;
         state.counters["frames_logged"] = access.frameCount() - logged0;

@@ -2,9 +2,8 @@
 // that its text is laid out and painted as on a screen, and every read
 // followed by the event loop's turn that paints it.
 
+#include "bench/shownwindow.h"
 #include "mainwindow/mainwindow.h"
-#include "protocol/linkframe.h"
-#include "support/windowaccess.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -14,7 +13,6 @@
 #include <QTextDocument>
 #include <QTextEdit>
 #include <QVector>
-#include <QWindow>
 
 #include <benchmark/benchmark.h>
 
@@ -28,26 +26,6 @@ constexpr int DeadlineReadFrames = 151;      // what 250 ms of a steady stream b
 constexpr int WindowBoundLines = 110000;     // the most lines the receive window holds
 constexpr int WindowBoundChars = 3000000;    // the most characters it holds
 constexpr int SettleMs = 500;                // milliseconds
-
-QByteArray canFrame(quint32 n)
-{
-    QByteArray payload;
-    payload.append(char(0x00)); // standard data frame
-    payload.append(char(0x01));
-    payload.append(char((n >> 8) & 0x07));
-    payload.append(char(n & 0xFF));
-    for (int i = 0; i < 8; ++i)
-        payload.append(char(quint8(n + quint32(i))));
-    return makeFrame(Command::CanFrame, payload);
-}
-
-QByteArray canFrames(quint32 first, int count)
-{
-    QByteArray bytes;
-    for (int i = 0; i < count; ++i)
-        bytes.append(canFrame(first + quint32(i)));
-    return bytes;
-}
 
 double cpuSeconds()
 {
@@ -67,7 +45,7 @@ double residentMiB()
 // it holds at most; for such lines the characters bind first.
 int linesAtPercent(int percent)
 {
-    const int lineChars = int(QStringLiteral("接收←").size() + hexText(canFrame(0)).size() + 1);
+    const int lineChars = int(QStringLiteral("接收←").size() + hexText(numberedCanFrame(0)).size() + 1);
     return int(qMin<qint64>(WindowBoundLines - 1, (WindowBoundChars - 1) / lineChars) * percent / 100);
 }
 
@@ -77,11 +55,7 @@ struct ShownWindow
 {
     explicit ShownWindow(int lines = 0)
     {
-        window.show();
-        QElapsedTimer waited;
-        waited.start();
-        while (!(window.windowHandle() && window.windowHandle()->isExposed()) && waited.elapsed() < 5000)
-            QCoreApplication::processEvents();
+        showExposed(window);
         settle();
         fillLines(lines);
         settle();
@@ -114,7 +88,7 @@ struct ShownWindow
     // goes in alone, as the first read does, and the rest in pieces.
     void fillLines(int lines)
     {
-        const QString line = QStringLiteral("接收←") + hexText(canFrame(0x123)) + QLatin1Char('\n');
+        const QString line = QStringLiteral("接收←") + hexText(numberedCanFrame(0x123)) + QLatin1Char('\n');
         QString text;
         text.reserve(line.size() * 50);
         for (int done = 0; done < lines;) {
@@ -153,7 +127,7 @@ void BM_ReadIntoFilledWindow(benchmark::State &state)
     const int percent = int(state.range(0));
     const int lines = linesAtPercent(percent);
     ShownWindow w(lines);
-    const QByteArray read = canFrames(0, int(state.range(1)));
+    const QByteArray read = numberedCanFrames(0, int(state.range(1)));
     int reads = 0;
     for (auto _ : state) {
         w.receive(read);
@@ -180,7 +154,7 @@ BENCHMARK(BM_ReadIntoFilledWindow)
 void BM_ReadSteadyState(benchmark::State &state)
 {
     ShownWindow w(linesAtPercent(100));
-    const QByteArray read = canFrame(0x123);
+    const QByteArray read = numberedCanFrame(0x123);
     const int reads = int(state.range(0));
     for (auto _ : state) {
         for (int i = 0; i < reads; ++i)
@@ -210,7 +184,7 @@ void BM_LineRateStreamCompressed(benchmark::State &state)
         int lastLines = 0;
         for (int minute = 0; minute < minutes; ++minute) {
             for (int r = 0; r < readsPerMinute; ++r) {
-                w->receive(canFrames(sent, DeadlineReadFrames));
+                w->receive(numberedCanFrames(sent, DeadlineReadFrames));
                 sent += DeadlineReadFrames;
                 const int lines = w->document()->blockCount();
                 if (rssAtBound == 0 && lines < lastLines)
@@ -253,7 +227,7 @@ void BM_FramesPerCpuSecond(benchmark::State &state)
     quint32 sent = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        const QByteArray read = canFrames(sent, DeadlineReadFrames);
+        const QByteArray read = numberedCanFrames(sent, DeadlineReadFrames);
         state.ResumeTiming();
         w.receive(read);
         sent += DeadlineReadFrames;
