@@ -1,17 +1,15 @@
 #include "support/hubtestcase.h"
+#include "support/portblock.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QRegularExpression>
-#include <QSerialPort>
 #include <QSerialPortInfo>
 #include <QTest>
 #include <QWheelEvent>
 
 #include <memory>
 
-#include <sys/stat.h>
-#include <unistd.h>
 
 // PortBox is rebuilt from the system's port list on a left press, and on
 // nothing else.
@@ -146,10 +144,6 @@ void PortListTest::namedPorts_listedFirstAndKeptOnRebuild()
     QCOMPARE(box->currentIndex(), rebuilt.isEmpty() ? -1 : 0);
 }
 
-// How a probed port is made unopenable for a row.
-enum class Blocker { None, HeldElsewhere, ModeCleared };
-Q_DECLARE_METATYPE(Blocker)
-
 void PortListTest::probe_leftOutPortsNamedOnceWithReason_data()
 {
     QTest::addColumn<QStringList>("probed"); // "hub" is the test bench's pseudo-terminal
@@ -179,14 +173,10 @@ void PortListTest::probe_leftOutPortsNamedOnceWithReason()
     probed.replaceInStrings(hub, hubPath);
     listed.replaceInStrings(hub, hubPath);
     reasons.replaceInStrings(hub, hubPath);
-    QSerialPort holder(hubPath);
-    if (blocker == Blocker::HeldElsewhere)
-        QVERIFY(holder.open(QIODevice::ReadWrite));
-    if (blocker == Blocker::ModeCleared) {
-        if (geteuid() == 0)
-            QSKIP("root opens a device whatever its mode");
-        QVERIFY(chmod(hubPath.toLocal8Bit().constData(), 0) == 0);
-    }
+    const PortBlock block(blocker, hubPath);
+    if (block.uselessForRoot())
+        QSKIP("root opens a device whatever its mode");
+    QVERIFY(block.inPlace());
     box->clear();
     f->click("clearButton");
 

@@ -1,4 +1,5 @@
 #include "support/hubtestcase.h"
+#include "support/portblock.h"
 
 #include <QComboBox>
 #include <QEventLoop>
@@ -9,8 +10,6 @@
 #include <QTimer>
 
 #include <ctime>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <memory>
 
 // Opening and closing the port, and what happens to an open port.
@@ -101,10 +100,6 @@ void SerialPortTest::open_appliesLineSettings()
     QVERIFY(!(t.c_iflag & (IXON | IXOFF)));
 }
 
-// How the hub's port is made unopenable for a row.
-enum class Blocker { None, HeldElsewhere, ModeCleared };
-Q_DECLARE_METATYPE(Blocker)
-
 void SerialPortTest::open_failure_showsErrorAndStaysClosed_data()
 {
     QTest::addColumn<QStringList>("ports");
@@ -128,14 +123,10 @@ void SerialPortTest::open_failure_showsErrorAndStaysClosed()
 
     const QString hubPath = f->hub.slavePath();
     ports.replaceInStrings(QRegularExpression(QStringLiteral("^hub$")), hubPath);
-    QSerialPort holder(hubPath);
-    if (blocker == Blocker::HeldElsewhere)
-        QVERIFY(holder.open(QIODevice::ReadWrite));
-    if (blocker == Blocker::ModeCleared) {
-        if (geteuid() == 0)
-            QSKIP("root opens a device whatever its mode");
-        QVERIFY(chmod(hubPath.toLocal8Bit().constData(), 0) == 0);
-    }
+    const PortBlock block(blocker, hubPath);
+    if (block.uselessForRoot())
+        QSKIP("root opens a device whatever its mode");
+    QVERIFY(block.inPlace());
     auto *box = f->find<QComboBox>("PortBox");
     box->clear();
     box->addItems(ports);
