@@ -4,10 +4,10 @@
 
 #include "mainwindow/mainwindow.h"
 #include "protocol/linkframe.h"
-#include "protocol/receivebounds.h"
-#include "serial/receivetiming.h"
+#include "session/receivebounds.h"
+#include "session/receivetiming.h"
 #include "sim/ptyline.h"
-#include "support/windowaccess.h"
+#include "mainwindow/mainwindow.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -72,12 +72,12 @@ struct ShownWindow
     }
     void setDisplay(bool on)
     {
-        access.receiveDisplayOn() = on;
+        access.state().receiveDisplayOn = on;
     }
     void clearReceiveWindow() { window.findChild<QTextEdit *>(QStringLiteral("textEdit"))->clear(); }
 
     MainWindow window;
-    MainWindowTestAccess access{window};
+    HubSession &access = window.session();
 };
 
 // range(0) bytes handed to processReceived as Read_Data hands them on, a
@@ -90,7 +90,7 @@ void BM_FloodRead(benchmark::State &state, Pattern pattern, bool display)
     const double rssBefore = residentMiB();
     for (auto _ : state) {
         for (int at = 0; at < bytes.size(); at += RxSliceBytes) {
-            w.window.processReceived(bytes.mid(at, RxSliceBytes));
+            w.window.session().processReceived(bytes.mid(at, RxSliceBytes));
             QCoreApplication::processEvents();
         }
         state.PauseTiming();
@@ -120,10 +120,10 @@ void BM_FloodOneRead(benchmark::State &state, Pattern pattern, bool display)
     ShownWindow w;
     w.setDisplay(display);
     for (auto _ : state) {
-        w.window.processReceived(bytes);
+        w.window.session().processReceived(bytes);
         QCoreApplication::processEvents();
         state.PauseTiming();
-        w.access.rxBuffer().clear();
+        w.access.state().rxBuffer.clear();
         w.clearReceiveWindow();
         state.ResumeTiming();
     }
@@ -213,7 +213,7 @@ void BM_FloodThroughPort(benchmark::State &state, bool display)
     ports->setCurrentIndex(ports->count() - 1);
     w.window.findChild<QPushButton *>(QStringLiteral("openButton"))->click();
     auto *version = w.window.findChild<QLabel *>(QStringLiteral("FirmwareV"));
-    if (!w.access.serial()) {
+    if (!w.access.reader().port()) {
         state.SkipWithError("port not open");
         return;
     }
@@ -233,7 +233,7 @@ void BM_FloodThroughPort(benchmark::State &state, bool display)
     });
     for (auto _ : state) {
         version->clear();
-        w.access.versionReplyPending() = true;
+        w.access.state().versionReplyPending = true;
         writer.send(pieces, endMarker(), MarkerPauseMs);
         sinceTick.start();
         tick.start(TickMs);

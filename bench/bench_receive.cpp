@@ -3,7 +3,7 @@
 
 #include "mainwindow/mainwindow.h"
 #include "protocol/linkframe.h"
-#include "support/windowaccess.h"
+#include "mainwindow/mainwindow.h"
 
 #include <QTextEdit>
 
@@ -35,15 +35,15 @@ QByteArray canFrames(int count)
 void receiveRepeatedly(benchmark::State &state, const QByteArray &read)
 {
     MainWindow window;
-    MainWindowTestAccess access(window);
+    HubSession &access = window.session();
     auto *receiveWindow = window.findChild<QTextEdit *>(QStringLiteral("textEdit"));
     for (auto _ : state) {
-        window.processReceived(read);
+        window.session().processReceived(read);
         state.PauseTiming();
         receiveWindow->clear();
         state.ResumeTiming();
     }
-    state.counters["rows_per_read"] = double(access.frameCount()) / double(state.iterations());
+    state.counters["rows_per_read"] = double(access.state().frameCount) / double(state.iterations());
     state.SetComplexityN(state.range(0));
     state.SetBytesProcessed(int64_t(state.iterations()) * read.size());
 }
@@ -59,12 +59,12 @@ BENCHMARK(BM_ReceiveCanFrames)->RangeMultiplier(4)->Range(16, 4096)->Complexity(
 void BM_DisplayLineOnFullWindow(benchmark::State &state)
 {
     MainWindow window;
-    MainWindowTestAccess access(window);
+    HubSession &access = window.session();
     const QByteArray read = canFrame(0x123);
     for (int i = 0; i < state.range(0); ++i)
-        window.processReceived(read);
+        window.session().processReceived(read);
     for (auto _ : state)
-        window.processReceived(read);
+        window.session().processReceived(read);
     state.counters["lines"] = double(window.findChild<QTextEdit *>(QStringLiteral("textEdit"))->document()->blockCount());
 }
 BENCHMARK(BM_DisplayLineOnFullWindow)->Arg(100)->Arg(10000)->Arg(100000);
@@ -77,8 +77,8 @@ void BM_SplitFrames(benchmark::State &state)
     const QByteArray frame = canFrame(0x321);
     const QByteArray head = frame.left(6), tail = frame.mid(6);
     for (auto _ : state) {
-        window.processReceived(head);
-        window.processReceived(tail);
+        window.session().processReceived(head);
+        window.session().processReceived(tail);
     }
 }
 BENCHMARK(BM_SplitFrames);

@@ -1,7 +1,8 @@
 // What recording the frame log costs: the receive path of a busy bus with
 // recording off and on, and one frame into the recorder on its own.
 
-#include "framelog/recorder.h"
+#include "recording/recorder.h"
+#include "session/wallclock.h"
 #include "mainwindow/mainwindow.h"
 #include "protocol/payloads.h"
 
@@ -41,7 +42,7 @@ void BM_ReceiveWithRecording(benchmark::State &state)
     }
     const QByteArray read = canFrames(FramesPerRead);
     for (auto _ : state) {
-        window.processReceived(read);
+        window.session().processReceived(read);
         state.PauseTiming();
         receiveWindow->clear();
         state.ResumeTiming();

@@ -3,10 +3,9 @@
 
 #include "bench/shownwindow.h"
 #include "mainwindow/mainwindow.h"
-#include "sim/demoport.h"
 #include "sim/rawpty.h"
 #include "sim/simulatedhub.h"
-#include "support/windowaccess.h"
+#include "mainwindow/mainwindow.h"
 
 #include <QCoreApplication>
 #include <QComboBox>
@@ -33,10 +32,10 @@ void BM_HubTrafficToLog(benchmark::State &state)
 {
     SimulatedHub hub;
     MainWindow window;
-    MainWindowTestAccess access(window);
-    attachDemoPort(window, hub.slavePath());
+    HubSession &access = window.session();
+    window.listPortsFirst({hub.slavePath()});
     window.findChild<QPushButton *>(QStringLiteral("openButton"))->click();
-    if (!hub.isValid() || !access.serial()) {
+    if (!hub.isValid() || !access.reader().port()) {
         state.SkipWithError("no simulated hub");
         return;
     }
@@ -44,11 +43,11 @@ void BM_HubTrafficToLog(benchmark::State &state)
     QTimer wakeUp; // lets a stalled wait see the clock
     wakeUp.start(100);
     for (auto _ : state) {
-        const quint32 target = access.frameCount() + quint32(n);
+        const quint32 target = access.state().frameCount + quint32(n);
         hub.sendFrames(n);
         QElapsedTimer waited;
         waited.start();
-        while (access.frameCount() < target) {
+        while (access.state().frameCount < target) {
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
             if (waited.elapsed() > GiveUpMs) {
                 state.SkipWithError("frames not logged");
@@ -72,11 +71,11 @@ void runEventLoop(int seconds)
 
 // Lets the window log what was sent after the measured time, so that the
 // counts compare; gives up after GiveUpMs.
-void drainUntilLogged(MainWindowTestAccess &access, quint32 logged0, quint32 sent)
+void drainUntilLogged(HubSession &access, quint32 logged0, quint32 sent)
 {
     QElapsedTimer drain;
     drain.start();
-    while (access.frameCount() - logged0 < sent && drain.elapsed() < GiveUpMs)
+    while (access.state().frameCount - logged0 < sent && drain.elapsed() < GiveUpMs)
         QCoreApplication::processEvents(QEventLoop::AllEvents, BurstMs);
 }
 
@@ -88,11 +87,11 @@ void BM_LineRateCpuShareHubInProcess(benchmark::State &state)
 {
     SimulatedHub hub;
     MainWindow window;
-    MainWindowTestAccess access(window);
-    attachDemoPort(window, hub.slavePath());
+    HubSession &access = window.session();
+    window.listPortsFirst({hub.slavePath()});
     showExposed(window);
     window.findChild<QPushButton *>(QStringLiteral("openButton"))->click();
-    if (!hub.isValid() || !access.serial()) {
+    if (!hub.isValid() || !access.reader().port()) {
         state.SkipWithError("no simulated hub");
         return;
     }
@@ -101,14 +100,14 @@ void BM_LineRateCpuShareHubInProcess(benchmark::State &state)
     const double framesPerSecond = double(state.range(0));
     for (auto _ : state) {
         QElapsedTimer clock;
-        quint32 sent = 0, logged0 = access.frameCount();
+        quint32 sent = 0, logged0 = access.state().frameCount;
         double maxLagMs = 0;
         QTimer burst;
         burst.setTimerType(Qt::PreciseTimer);
         QObject::connect(&burst, &QTimer::timeout, [&] {
             const auto due = quint32(double(clock.elapsed()) * framesPerSecond / 1000.0);
             // Frames sent but not logged, as time: how far the log lags.
-            const quint32 logged = access.frameCount() - logged0;
+            const quint32 logged = access.state().frameCount - logged0;
             maxLagMs = qMax(maxLagMs, double(sent - logged) * 1000.0 / qMax(framesPerSecond, 1.0));
             if (due > sent) {
                 hub.sendFrames(int(due - sent));
@@ -126,7 +125,7 @@ void BM_LineRateCpuShareHubInProcess(benchmark::State &state)
         state.counters["cpu_percent"] = cpu / wall * 100.0;
         state.counters["max_lag_ms"] = maxLagMs;
         state.counters["frames_sent"] = sent;
-        state.counters["frames_logged"] = access.frameCount() - logged0;
+        state.counters["frames_logged"] = access.state().frameCount - logged0;
         state.counters["reads_per_s"] = double(reads) / wall;
     }
 }
@@ -182,11 +181,11 @@ void BM_LineRateCpuShare(benchmark::State &state)
         return;
     }
     MainWindow window;
-    MainWindowTestAccess access(window);
-    attachDemoPort(window, QString::fromStdString(pty.slavePath));
+    HubSession &access = window.session();
+    window.listPortsFirst({QString::fromStdString(pty.slavePath)});
     showExposed(window);
     window.findChild<QPushButton *>(QStringLiteral("openButton"))->click();
-    if (!access.serial()) {
+    if (!access.reader().port()) {
         state.SkipWithError("port not opened");
         return;
     }
@@ -197,7 +196,7 @@ void BM_LineRateCpuShare(benchmark::State &state)
     const QByteArray bytes = numberedCanFrames(0, frameCount);
     const int frameBytes = frameCount > 0 ? int(bytes.size() / frameCount) : 0;
     for (auto _ : state) {
-        const quint32 logged0 = access.frameCount();
+        const quint32 logged0 = access.state().frameCount;
         const pid_t hub = fork();
         if (hub == 0)
             servePaced(pty.masterFd, bytes, frameBytes, framesPerSecond, LineRateSeconds, int(state.range(1)));
@@ -209,7 +208,7 @@ void BM_LineRateCpuShare(benchmark::State &state)
         QObject::connect(&sample, &QTimer::timeout, [&] {
             // Frames written at least one burst ago.
             const double due = qMax(0.0, double(clock.elapsed() - BurstMs) * framesPerSecond / 1000.0);
-            const double logged = double(access.frameCount() - logged0);
+            const double logged = double(access.state().frameCount - logged0);
             maxLagMs = qMax(maxLagMs, (due - logged) * 1000.0 / qMax(framesPerSecond, 1.0));
         });
         sample.start(50);
@@ -222,7 +221,7 @@ void BM_LineRateCpuShare(benchmark::State &state)
         drainUntilLogged(access, logged0, sent);
         state.counters["cpu_percent"] = cpu / wall * 100.0;
         state.counters["max_lag_ms"] = maxLagMs;
-        state.counters["frames_logged"] = access.frameCount() - logged0;
+        state.counters["frames_logged"] = access.state().frameCount - logged0;
         state.counters["reads_per_s"] = double(reads) / wall;
     }
     close(pty.masterFd);

@@ -74,7 +74,7 @@ struct ShownWindow
     // One read and the paint it causes.
     void receive(const QByteArray &read)
     {
-        window.processReceived(read);
+        window.session().processReceived(read);
         QCoreApplication::processEvents();
     }
 
@@ -114,7 +114,7 @@ struct ShownWindow
     }
 
     MainWindow window;
-    MainWindowTestAccess access{window};
+    HubSession &access = window.session();
 };
 
 constexpr int RefillEveryReads = 500; // how far a fill level may drift in a run
@@ -214,7 +214,7 @@ void BM_LineRateStreamCompressed(benchmark::State &state)
         state.counters["rss_end_MiB"] = residentMiB();
         state.counters["lines_end"] = double(w->document()->blockCount());
         state.counters["chars_end"] = double(w->document()->characterCount());
-        state.counters["frames_logged"] = double(w->access.frameCount());
+        state.counters["frames_logged"] = double(w->access.state().frameCount);
     }
 }
 BENCHMARK(BM_LineRateStreamCompressed)->Arg(10)->Arg(60)->Iterations(1)->Unit(benchmark::kSecond);

@@ -5,7 +5,7 @@
 // and the window on screen at its real size.
 
 #include "protocol/linkframe.h"
-#include "support/windowaccess.h"
+#include "mainwindow/mainwindow.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -46,11 +46,11 @@ inline void showExposed(QWidget &window)
         QCoreApplication::processEvents();
 }
 
-// Each handling of received bytes: the quiet timer or the deadline expired.
-inline void countReads(MainWindowTestAccess &access, int &reads)
+// Each read the port reader hands on: the quiet timer or the deadline
+// expired, or the next slice of a flood was taken.
+inline void countReads(HubSession &access, int &reads)
 {
-    QObject::connect(&access.rxTimer(), &QTimer::timeout, [&reads] { ++reads; });
-    QObject::connect(&access.rxDeadline(), &QTimer::timeout, [&reads] { ++reads; });
+    QObject::connect(&access.reader(), &PortReader::bytesRead, [&reads] { ++reads; });
 }
 
 #endif // SHOWNWINDOW_H

@@ -1,69 +1,102 @@
 #include "mainwindow/mainwindow.h"
-#include "serial/receivewindow.h"
+
+#include "mainwindow/formreaders.h"
+#include "mainwindow/framelogtable.h"
+#include "mainwindow/receivewindow.h"
+#include "session/portfailure.h"
 
 #include "ui_mainwindow.h"
 
 #include <QMessageBox>
-#include <QTextDocument>
 #include <QTextOption>
 
-#include <cstring>
+namespace {
+
+// The hub's users know these wordings per channel; they differ on purpose.
+struct ChannelMessages
+{
+    const char *frameType;
+    const char *checkMode;
+    const char *interval;
+};
+
+constexpr ChannelMessages ChannelSaveMessages[CanChannelCount] = {
+    {"请选择FrameType", "请选择CheckMode", "请检查设置时间"},
+    {"请检查FrameType", "请选择CheckMode", "请检查设置时间"},
+    {"请检查FrameType", "请检查CheckMode", "请检查时间设置"},
+    {"请检查FrameType", "请检查CheckMode", "请检查时间设置"},
+    {"请检查FrameType", "请检查CheckMode", "请检查时间设置"},
+};
+
+} // namespace
 
 MainWindow::MainWindow(QWidget *parent)
     : QMainWindow(parent)
+    , ui(new Ui::MainWindow)
 {
-    std::memset(channelFrames, 0, sizeof channelFrames);
-    std::memset(txFrame, 0, sizeof txFrame);
-    std::memset(queryFrame, 0, sizeof queryFrame);
-    std::memset(transSetFrame, 0, sizeof transSetFrame);
-    std::memset(transFrame, 0, sizeof transFrame);
-    std::memset(channelReplyPending, 0, sizeof channelReplyPending);
-    configStep = 0;
-
-    ui = new Ui::MainWindow;
     ui->setupUi(this);
-    // An undo step per read would keep every line ever shown.
-    ui->textEdit->document()->setUndoRedoEnabled(false);
-    keepLargeBlocksMapped();
+    receiveWindow = std::make_unique<ReceiveWindow>(ui->textEdit, QList<QWidget *>{ui->table->viewport()});
     fitReceiveWindowToFrameLine();
     fitWindowToScreen();
     // Looking for a word boundary in a long paste of hex without separators
     // costs time with the square of its length; any place may break a line.
     ui->textEdit_2->setWordWrapMode(QTextOption::WrapAnywhere);
 
-    frameCount = 0;
-    logRow = 0;
-    forwardSaved = transReplyPending = versionReplyPending = false;
-    transparentOn = channelSaveActive = queryReplyPending = resetReplyPending = false;
-    transparentOff = true;
-    receiveDisplayOn = true;
-    sentRecord = SentFrameRecord();
-    receivedRecord = ReceivedFrameRecord();
-    transRxFrame = TransparentRxFrame();
-
+    connectSession();
     probePorts();
     ui->PortBox->installEventFilter(this);
     ui->BaudBox->setCurrentIndex(3);
     ui->sendButton->setEnabled(false);
-    initFrameTable();
-    initReplyWaits();
+    frameLog = std::make_unique<FrameLogTable>(ui->table);
     initRecording();
-    displayRefresh.setSingleShot(true);
-    connect(&displayRefresh, &QTimer::timeout, this, &MainWindow::refreshDisplay);
-    rxDropReport.setSingleShot(true);
-    connect(&rxDropReport, &QTimer::timeout, this, &MainWindow::reportDroppedBytes);
 }
 
 MainWindow::~MainWindow()
 {
-    // Deleting the port closes it and frees its lock file; an error it
-    // reports on the way must not reach a window being torn down.
+    // An error the port or the recorder reports on the way out must not
+    // reach a window being torn down.
     recorder.disconnect(this);
     recorder.stop();
-    if (serial)
-        serial->disconnect(this);
-    delete serial;
+    hub.disconnect(this);
     delete ui;
+}
+
+void MainWindow::connectSession()
+{
+    connect(&hub, &HubSession::statusLine, this, [this](const QString &line) { receiveWindow->appendStatusLine(line); });
+    connect(&hub, &HubSession::frameEchoed, this, [this](const QString &text) { receiveWindow->appendToLastLine(text); });
+    connect(&hub, &HubSession::readStarted, this, [this](int waitedMs) {
+        frameLog->beginRead();
+        receiveWindow->holdRepaint(waitedMs);
+    });
+    connect(&hub, &HubSession::bytesShown, this, [this](const QByteArray &read) { receiveWindow->showReceivedBytes(read); });
+    connect(&hub, &HubSession::readFinished, this, [this] { frameLog->endRead(); });
+    connect(&hub, &HubSession::frameLogged, this, [this](quint32 number, const CanFrame &frame) {
+        frameLog->addRow(number, frame);
+        recorder.record(frame);
+    });
+    connect(&hub, &HubSession::firmwareVersionRead, ui->FirmwareV, &QLabel::setText);
+    connect(&hub, &HubSession::portClosed, this, [this] {
+        stopRecording();
+        setPortWidgetsOpen(false);
+    });
+    handOverViewState();
+}
+
+// The receive path obeys what these widgets show, at every read.
+void MainWindow::handOverViewState()
+{
+    const auto sendWindowChanged = [this] {
+        hub.setSendWindowBlank(ui->textEdit_2->toPlainText() == QLatin1String(" "));
+    };
+    const auto transFrameTypeChanged = [this] { hub.setTransparentFrameType(idChoice(*ui->TransFrameType)); };
+    const auto transSwitchChanged = [this] { hub.setTransparentSwitch(transSwitchChoice(*ui->TransSwitch)); };
+    connect(ui->textEdit_2, &QTextEdit::textChanged, this, sendWindowChanged);
+    connect(ui->TransFrameType, qOverload<int>(&QComboBox::currentIndexChanged), this, transFrameTypeChanged);
+    connect(ui->TransSwitch, qOverload<int>(&QComboBox::currentIndexChanged), this, transSwitchChanged);
+    sendWindowChanged();
+    transFrameTypeChanged();
+    transSwitchChanged();
 }
 
 void MainWindow::showError(const QString &message)
@@ -77,4 +110,156 @@ void MainWindow::showError(const QString &message, const QString &details)
     QMessageBox box(QMessageBox::Critical, QStringLiteral("Error"), message, QMessageBox::Ok, this);
     box.setInformativeText(details);
     box.exec();
+}
+
+void MainWindow::on_openButton_clicked()
+{
+    if (hub.isPortOpen()) {
+        hub.closePort();
+        return;
+    }
+    const LineSettings settings = readLineSettings(*ui);
+    if (const std::optional<OpenFailure> failure = hub.openPort(settings)) {
+        QString details = failure->reason;
+        if (failure->deniedToUser)
+            details += QLatin1Char('\n') + permissionHint();
+        showError(QStringLiteral("Serial port open failed"), details);
+        return;
+    }
+    setPortWidgetsOpen(true);
+}
+
+void MainWindow::setPortWidgetsOpen(bool open)
+{
+    for (QWidget *w : {static_cast<QWidget *>(ui->PortBox), static_cast<QWidget *>(ui->BaudBox),
+                       static_cast<QWidget *>(ui->BitNumBox), static_cast<QWidget *>(ui->ParityBox),
+                       static_cast<QWidget *>(ui->StopBox)})
+        w->setEnabled(!open);
+    ui->openButton->setText(open ? tr("关闭串口") : tr("打开串口"));
+    ui->sendButton->setEnabled(open);
+}
+
+void MainWindow::on_clearButton_clicked()
+{
+    receiveWindow->clear();
+}
+
+void MainWindow::on_startOrstop_clicked()
+{
+    hub.setReceiveDisplayOn(!hub.state().receiveDisplayOn);
+}
+
+void MainWindow::on_Enquiry_clicked()
+{
+    if (!hub.isPortOpen()) {
+        showError(QStringLiteral("Please open the serial port"));
+        return;
+    }
+    const std::optional<QueryRequest> query = readQuery(*ui);
+    if (!query) {
+        showError(QStringLiteral("请选择查询内容"));
+        return;
+    }
+    hub.requestQuery(*query);
+}
+
+void MainWindow::on_FirmwareVision_clicked()
+{
+    if (hub.isPortOpen())
+        hub.requestVersion();
+}
+
+void MainWindow::on_systemReset_clicked()
+{
+    if (!hub.isPortOpen()) {
+        showError(QStringLiteral("Please open the serial port"));
+        return;
+    }
+    hub.requestReset();
+}
+
+void MainWindow::on_forwardDate_clicked()
+{
+    if (!hub.isPortOpen()) {
+        showError(QStringLiteral("请打开串口"));
+        return;
+    }
+    hub.saveForwardTargets(readForwardTargets(*ui));
+}
+
+void MainWindow::on_TransmitSe_clicked()
+{
+    if (!hub.isPortOpen())
+        return;
+    const TransparentSettingForm form = readTransparentSetting(*ui);
+    if (!form.input) {
+        showError(form.error);
+        return;
+    }
+    switch (hub.sendTransparentSetting(*form.input)) {
+    case TransparentSettingResult::Sent:
+        break;
+    case TransparentSettingResult::StandardOffsetTooLarge:
+        showError(QStringLiteral("标准帧偏移0~5位，偏移超出范围"));
+        break;
+    case TransparentSettingResult::ExtendedOffsetTooLarge:
+        showError(QStringLiteral("扩展帧ID：偏移0-3位"));
+        break;
+    }
+}
+
+void MainWindow::on_CanchannSave_clicked()
+{
+    const ChannelSaveResult result = hub.saveChannels(readChannelSave(*ui));
+    const ChannelMessages &messages = ChannelSaveMessages[qBound(0, result.channel, CanChannelCount - 1)];
+    switch (result.outcome) {
+    case ChannelSaveResult::Sent:
+    case ChannelSaveResult::NothingChosen:
+        break;
+    case ChannelSaveResult::PortClosed:
+        showError(QStringLiteral("请打开串口"));
+        break;
+    case ChannelSaveResult::FrameTypeMissing:
+        showError(QString::fromUtf8(messages.frameType));
+        break;
+    case ChannelSaveResult::CheckModeMissing:
+        showError(QString::fromUtf8(messages.checkMode));
+        break;
+    case ChannelSaveResult::IntervalOutOfRange:
+        showError(QString::fromUtf8(messages.interval));
+        break;
+    }
+}
+
+void MainWindow::on_sendButton_clicked()
+{
+    hub.noteSendPressed();
+    if (hub.state().transparentOn) {
+        sendTransparentFrame();
+        return;
+    }
+    if (!hub.state().forwardSaved) {
+        showError(QStringLiteral("请点击转发数据按钮保存设置"));
+        return;
+    }
+    sendLinkFrame();
+}
+
+void MainWindow::sendLinkFrame()
+{
+    const TypedFrame typed = readLinkFrame(*ui);
+    if (!typed.frame) {
+        showError(typed.error);
+        return;
+    }
+    hub.sendCanFrame(*typed.frame);
+}
+
+void MainWindow::sendTransparentFrame()
+{
+    const TypedFrame typed = readTransparentFrame(*ui);
+    if (typed.frame)
+        hub.sendTransparentFrame(*typed.frame, typed.shift);
+    else if (!typed.error.isEmpty())
+        showError(typed.error);
 }

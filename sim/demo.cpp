@@ -1,7 +1,6 @@
 #include "app/commandline.h"
 #include "app/presentation.h"
 #include "mainwindow/mainwindow.h"
-#include "sim/demoport.h"
 #include "sim/simoptions.h"
 #include "sim/simulatedhub.h"
 
@@ -36,7 +35,7 @@ int main(int argc, char *argv[])
     }
 
     MainWindow window;
-    attachDemoPort(window, hub.slavePath());
+    window.listPortsFirst({hub.slavePath()});
     presentMainWindow(window);
     window.show();
     startRequestedRecording(window, parser);

@@ -7,71 +7,45 @@ namespace {
 constexpr quint32 FirstStandardId = 0x123;
 constexpr quint32 FirstExtendedId = 0x12345678;
 
-void appendId(QByteArray &out, quint32 id, int bytes)
-{
-    for (int shift = 8 * (bytes - 1); shift >= 0; shift -= 8)
-        out.append(char(quint8(id >> shift)));
-}
-
 } // namespace
 
-QByteArray canFrameMessage(const SimCanFrame &frame, quint8 channel)
+QByteArray canFrameMessage(const CanFrame &frame, quint8 channel)
 {
-    QByteArray payload;
-    payload.append(char(frame.frameInfo()));
-    payload.append(char(channel));
-    appendId(payload, frame.id, idByteCount(frame.extended));
-    payload.append(frame.data);
-    return makeFrame(Command::CanFrame, payload);
+    CanFrame message = frame;
+    message.channels = channel;
+    return encodeLinkFrame(message);
 }
 
-bool parseCanFrameMessage(const QByteArray &linkFrame, SimCanFrame *frame, quint8 *targetMask)
+bool parseCanFrameMessage(const QByteArray &linkFrame, CanFrame *frame, quint8 *targetMask)
 {
-    const quint8 *f = frameData(linkFrame);
     if (linkFrame.size() < FrameOverhead + CanHeaderBytes)
         return false;
-    const int len = f[LengthPos];
+    const quint8 *f = frameData(linkFrame);
     const bool extended = f[FrameInfoPos] & ExtendedIdBit;
-    const int idBytes = idByteCount(extended);
+    const int len = f[LengthPos];
     if (len < canPayloadLength(extended, 0) || linkFrame.size() < len + FrameOverhead)
         return false;
-    frame->extended = extended;
-    frame->remote = f[FrameInfoPos] & RemoteFrameBit;
-    frame->id = 0;
-    for (int i = 0; i < idBytes; ++i)
-        frame->id = (frame->id << 8) | f[CanIdPos + i];
-    frame->data = linkFrame.mid(CanIdPos + idBytes, len - canPayloadLength(extended, 0));
-    *targetMask = f[TargetMaskPos];
+    *frame = decodeLinkFrame(linkFrame.left(len + FrameOverhead));
+    *targetMask = frame->channels;
     return true;
 }
 
-QByteArray rawChunk(const SimCanFrame &frame, bool extended, int offset)
+QByteArray rawChunk(const CanFrame &frame, bool extended, int offset)
 {
-    const quint64 shifted = quint64(frame.id) << (offset & 31);
-    QByteArray chunk;
-    if (extended) {
-        appendId(chunk, quint32(shifted), ExtendedIdBytes);
-    } else {
-        // Towards the PC the hub puts the low-order byte of a standard ID first.
-        chunk.append(char(quint8(shifted)));
-        chunk.append(char(quint8(shifted >> 8)));
-    }
-    chunk.append(frame.data.left(MaxCanDataBytes));
-    chunk.append(QByteArray(MaxCanDataBytes - qMin(MaxCanDataBytes, frame.data.size()), '\0'));
-    return chunk;
+    CanFrame chunked = frame;
+    chunked.extended = extended;
+    return encodeChunk(chunked, offset, true);
 }
 
-SimCanFrame trafficFrame(quint32 n, bool extended, bool remote, int dataLength)
+CanFrame trafficFrame(quint32 n, bool extended, bool remote, int dataLength)
 {
-    SimCanFrame frame;
-    frame.extended = extended;
-    frame.remote = remote;
-    frame.id = extended ? (FirstExtendedId + n) & ExtendedIdMask : (FirstStandardId + n) & StandardIdMask;
+    QByteArray data;
     if (!remote) {
         for (int i = 0; i < qBound(0, dataLength, MaxCanDataBytes); ++i)
-            frame.data.append(char(quint8(n + quint32(i))));
+            data.append(char(quint8(n + quint32(i))));
     }
-    return frame;
+    const quint32 id = extended ? (FirstExtendedId + n) & ExtendedIdMask : (FirstStandardId + n) & StandardIdMask;
+    return makeCanFrame(id, extended, remote, data);
 }
 
 LinkFrameReader::Start LinkFrameReader::frameAt(int pos, int *length) const

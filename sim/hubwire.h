@@ -4,10 +4,10 @@
 // What the simulated hub puts on and takes off the wire, without any I/O:
 // finding request frames in a byte stream, and the CAN frames it passes on.
 
+#include "protocol/canframe.h"
 #include "protocol/payloads.h"
 
 #include <QByteArray>
-#include <QMetaType>
 #include <QtGlobal>
 
 // The longest request payload the hub accepts; a longer length byte marks a
@@ -15,36 +15,21 @@
 constexpr int MaxRequestPayload = 32;
 
 
-struct SimCanFrame
-{
-    bool extended = false;
-    bool remote = false;
-    quint32 id = 0;
-    QByteArray data;
-
-    quint8 frameInfo() const { return (extended ? ExtendedIdBit : 0) | (remote ? RemoteFrameBit : 0); }
-    bool operator==(const SimCanFrame &o) const
-    {
-        return extended == o.extended && remote == o.remote && id == o.id && data == o.data;
-    }
-};
-Q_DECLARE_METATYPE(SimCanFrame)
-
 // The 0x41 frame that passes `frame` to the PC; byte 6 is `channel`.
-QByteArray canFrameMessage(const SimCanFrame &frame, quint8 channel);
+QByteArray canFrameMessage(const CanFrame &frame, quint8 channel);
 
 // The CAN frame carried by a 0x41 request (byte 5 frame info, byte 6 target
 // mask, then the ID and data); false when the payload is too short for its ID.
-bool parseCanFrameMessage(const QByteArray &linkFrame, SimCanFrame *frame, quint8 *targetMask);
+bool parseCanFrameMessage(const QByteArray &linkFrame, CanFrame *frame, quint8 *targetMask);
 
 // A transparent chunk to the PC: the ID shifted left by `offset`, cut to 16
 // bits low-order byte first (standard) or to 32 bits most significant byte
 // first (extended), then 8 data bytes (padded with zeros).
-QByteArray rawChunk(const SimCanFrame &frame, bool extended, int offset);
+QByteArray rawChunk(const CanFrame &frame, bool extended, int offset);
 
 // The hub's own traffic frame number n; IDs and data count up with n so that
 // a receiver can tell the frames apart and see their order.
-SimCanFrame trafficFrame(quint32 n, bool extended, bool remote, int dataLength);
+CanFrame trafficFrame(quint32 n, bool extended, bool remote, int dataLength);
 
 // Splits a byte stream into request link frames: skips bytes up to a 0x55,
 // checks address, command, length, check byte and end byte, and keeps an

@@ -17,7 +17,7 @@ QByteArray payloadOf(const QByteArray &frame)
 
 SimulatedHub::SimulatedHub(QObject *parent) : QObject(parent), line(new PtyLine(this))
 {
-    qRegisterMetaType<SimCanFrame>();
+    qRegisterMetaType<CanFrame>();
     busStates.fill(NormalBusState);
     connect(line, &PtyLine::received, this, &SimulatedHub::take);
     connect(line, &PtyLine::written, this, &SimulatedHub::bytesSent);
@@ -199,7 +199,7 @@ void SimulatedHub::reset(const QByteArray &frame)
 
 void SimulatedHub::transmit(const QByteArray &frame)
 {
-    SimCanFrame can;
+    CanFrame can;
     quint8 targets = 0;
     if (!parseCanFrameMessage(frame, &can, &targets))
         return;
@@ -241,7 +241,7 @@ void SimulatedHub::sendFrame(const QByteArray &frame)
     line->enqueue(frame + faultSet.garbage);
 }
 
-void SimulatedHub::passToPc(const SimCanFrame &frame, quint8 channel)
+void SimulatedHub::passToPc(const CanFrame &frame, quint8 channel)
 {
     if (isTransparent())
         sendFrame(rawChunk(frame, trans.transIdType & ExtendedIdBit, trans.idOffset));

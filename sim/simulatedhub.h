@@ -68,7 +68,7 @@ public:
     struct Transmission
     {
         int channel = 0;
-        SimCanFrame frame;
+        CanFrame frame;
     };
 
     static constexpr quint8 NormalBusState = 1;
@@ -103,7 +103,7 @@ public:
     quint32 nextTrafficNumber() const { return trafficNumber; }
 
     // A CAN frame to the PC: a 0x41 frame, or a raw chunk in transparent mode.
-    void passToPc(const SimCanFrame &frame, quint8 channel);
+    void passToPc(const CanFrame &frame, quint8 channel);
     // Bytes to the PC exactly as given, untouched by faults.
     void sendRaw(const QByteArray &bytes);
 
@@ -116,7 +116,7 @@ public:
 signals:
     void commandReceived(quint8 command, const QByteArray &frame);
     void rawFrameReceived(const QByteArray &bytes);
-    void canFrameTransmitted(int channel, const SimCanFrame &frame);
+    void canFrameTransmitted(int channel, const CanFrame &frame);
     void transparentChanged(bool on);
     void trafficFinished();
     void bytesSent(const QByteArray &bytes); // each piece as it was written to the PC

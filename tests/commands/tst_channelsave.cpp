@@ -46,32 +46,32 @@ void ChannelSaveTest::save_sendsNextFrameOnEachAcknowledgement()
 {
     applySettings(*f, validCan(0) + validCan(2) + QStringList{"UartBr=9600bps", "UCAN2"});
     const QByteArray can0 = pressSave();
-    QCOMPARE(can0, f->state.channelFrame(0).left(13));
+    QCOMPARE(can0, bytesOf(f->state.channelFrames[0]).left(13));
     QCOMPARE(quint8(can0.at(PayloadPos)), quint8(0));
-    const QByteArray can2 = f->state.channelFrame(2).left(13);
-    const QByteArray uart = f->state.channelFrame(5).left(13);
+    const QByteArray can2 = bytesOf(f->state.channelFrames[2]).left(13);
+    const QByteArray uart = bytesOf(f->state.channelFrames[5]).left(13);
     QVERIFY(f->hub.staysSilent());
-    QCOMPARE(f->state.configStep(), 0);
+    QCOMPARE(f->state.configStep, 0);
 
     f->hub.send(acknowledgement(can0));
     QCOMPARE(f->hub.waitForWritten(13), can2);
     QCOMPARE(quint8(can2.at(PayloadPos)), quint8(2));
     QVERIFY(f->hub.staysSilent());
-    QCOMPARE(f->state.configStep(), 2);
+    QCOMPARE(f->state.configStep, 2);
     QCOMPARE(outcomeLines(), QStringList{QStringLiteral("Can0配置成功")});
 
     f->hub.send(acknowledgement(can2));
     QCOMPARE(f->hub.waitForWritten(13), uart);
     QCOMPARE(uart, hex("55 01 31 01 06 05 01 04 00 00 00 62 aa"));
-    QCOMPARE(f->state.configStep(), 5);
+    QCOMPARE(f->state.configStep, 5);
 
     f->hub.send(acknowledgement(uart));
     QTRY_COMPARE(outcomeLines(),
                  (QStringList{QStringLiteral("Can0配置成功"), QStringLiteral("Can2配置成功"), QStringLiteral("Uart配置成功")}));
     QVERIFY(f->hub.staysSilent());
-    QCOMPARE(f->state.configStep(), 6);
+    QCOMPARE(f->state.configStep, 6);
     for (int k = 0; k < ChannelCount; ++k)
-        QVERIFY(!f->state.channelReplyPending(k));
+        QVERIFY(!f->state.channelReplyPending[k]);
 }
 
 void ChannelSaveTest::save_echoWithChangedSettingsByte_reportsFailureAndStops_data()
@@ -98,26 +98,26 @@ void ChannelSaveTest::save_echoWithChangedSettingsByte_reportsFailureAndStops()
 
     QTRY_COMPARE(outcomeLines(), (QStringList{QStringLiteral("Can0配置成功"), QStringLiteral("Can2配置失败")}));
     QVERIFY(f->hub.staysSilent());
-    QCOMPARE(f->state.configStep(), 2);
-    QVERIFY(f->state.channelReplyPending(2));
-    QVERIFY(f->state.channelReplyPending(5));
+    QCOMPARE(f->state.configStep, 2);
+    QVERIFY(f->state.channelReplyPending[2]);
+    QVERIFY(f->state.channelReplyPending[5]);
 }
 
 void ChannelSaveTest::save_portClosed_showsMessageAndStillCountsAsSavePress()
 {
     f->closePort();
     applySettings(*f, validCan(0));
-    f->state.channelReplyPending(3) = true;
+    f->state.channelReplyPending[3] = true;
 
     f->click("CanchannSave");
 
     QCOMPARE(f->boxes.onlyText(), QStringLiteral("请打开串口"));
     QCOMPARE(f->boxes.boxes.first().title, QStringLiteral("Error"));
-    QVERIFY(f->state.channelSaveActive());
+    QVERIFY(f->state.channelSaveActive);
     QVERIFY(f->hub.staysSilent());
-    QCOMPARE(f->state.channelFrame(0), QByteArray(FrameBufferSize, 0));
-    QVERIFY(!f->state.channelReplyPending(0));
-    QVERIFY(f->state.channelReplyPending(3));
+    QCOMPARE(bytesOf(f->state.channelFrames[0]), QByteArray(FrameBufferSize, 0));
+    QVERIFY(!f->state.channelReplyPending[0]);
+    QVERIFY(f->state.channelReplyPending[3]);
 }
 
 void ChannelSaveTest::save_buildErrorAfterTwoChannels_laterSaveSendsNeitherFrame()
@@ -127,12 +127,12 @@ void ChannelSaveTest::save_buildErrorAfterTwoChannels_laterSaveSendsNeitherFrame
     QCOMPARE(f->boxes.onlyText(), QStringLiteral("请检查时间设置"));
     QVERIFY(f->hub.staysSilent());
     for (int k = 0; k < ChannelCount; ++k)
-        QVERIFY(!f->state.channelReplyPending(k));
+        QVERIFY(!f->state.channelReplyPending[k]);
 
     applySettings(*f, {"Can0Br=NO", "Can1Br=NO", "Can2Br=NO", "UartBr=4800bps"});
     const QByteArray uart = pressSave();
     QCOMPARE(uart, hex("55 01 31 01 06 05 00 00 00 00 00 67 aa"));
-    QCOMPARE(f->state.configStep(), 5);
+    QCOMPARE(f->state.configStep, 5);
     f->hub.send(acknowledgement(uart));
     QTRY_COMPARE(outcomeLines(), QStringList{QStringLiteral("Uart配置成功")});
     QVERIFY(f->hub.staysSilent());
@@ -143,12 +143,12 @@ void ChannelSaveTest::save_channelLeftOutOfNewSave_isNotSentFromEarlierSave()
     // CAN4's frame goes out and the hub never answers.
     applySettings(*f, validCan(4));
     const QByteArray can4 = pressSave();
-    QCOMPARE(can4, f->state.channelFrame(4).left(13));
+    QCOMPARE(can4, bytesOf(f->state.channelFrames[4]).left(13));
 
     applySettings(*f, QStringList{"Can4Br=NO"} + validCan(1));
     const QByteArray can1 = pressSave();
     QCOMPARE(quint8(can1.at(PayloadPos)), quint8(1));
-    QVERIFY(!f->state.channelReplyPending(4));
+    QVERIFY(!f->state.channelReplyPending[4]);
 
     f->hub.send(acknowledgement(can1));
     QTRY_COMPARE(outcomeLines(), QStringList{QStringLiteral("Can1配置成功")});
@@ -169,7 +169,7 @@ void ChannelSaveTest::save_allRatesNoAfterFailedAcknowledgement_sendsNoZeroFrame
     QCOMPARE(f->boxes.boxes.size(), 0);
     QVERIFY(f->hub.staysSilent());
     for (int k = 0; k < ChannelCount; ++k)
-        QVERIFY(!f->state.channelReplyPending(k));
+        QVERIFY(!f->state.channelReplyPending[k]);
 }
 
 QTEST_MAIN(ChannelSaveTest)

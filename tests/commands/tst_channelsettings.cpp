@@ -69,7 +69,7 @@ void ChannelSettingsTest::expectNothingSent()
 {
     QVERIFY(f->hub.staysSilent());
     for (int k = 0; k < ChannelCount; ++k)
-        QVERIFY2(!f->state.channelReplyPending(k), qPrintable(QString::number(k)));
+        QVERIFY2(!f->state.channelReplyPending[k], qPrintable(QString::number(k)));
 }
 
 void ChannelSettingsTest::save_sendsFrameOfOnlyConfiguredChannel_data()
@@ -146,11 +146,11 @@ void ChannelSettingsTest::save_sendsFrameOfOnlyConfiguredChannel()
     QCOMPARE(f->boxes.boxes.size(), 0);
     QCOMPARE(f->hub.waitForWritten(frame.size()), frame);
     QVERIFY(f->hub.staysSilent());
-    QCOMPARE(f->state.channelFrame(channel).left(frame.size()), frame);
+    QCOMPARE(bytesOf(f->state.channelFrames[channel]).left(frame.size()), frame);
     for (int k = 0; k < ChannelCount; ++k)
-        QCOMPARE(f->state.channelReplyPending(k), k == channel);
-    QCOMPARE(f->state.configStep(), channel);
-    QVERIFY(f->state.lastCommand() == f->state.channelFrameAddress(channel));
+        QCOMPARE(f->state.channelReplyPending[k], k == channel);
+    QCOMPARE(f->state.configStep, channel);
+    QVERIFY(f->state.lastCommand == f->state.channelFrames[channel]);
 }
 
 void ChannelSettingsTest::save_inputError_showsMessageAndSendsNothing_data()
@@ -200,7 +200,7 @@ void ChannelSettingsTest::save_inputError_showsMessageAndSendsNothing()
     QFETCH(QString, message);
 
     // A flag left from an earlier save must not survive a failed build.
-    f->state.channelReplyPending(5) = true;
+    f->state.channelReplyPending[5] = true;
     applySettings(*f, settings);
     f->click("CanchannSave");
 
@@ -208,7 +208,7 @@ void ChannelSettingsTest::save_inputError_showsMessageAndSendsNothing()
     QCOMPARE(f->boxes.boxes.first().title, QStringLiteral("Error"));
     QCOMPARE(f->boxes.boxes.first().buttonCount, 1);
     expectNothingSent();
-    QVERIFY(f->state.channelSaveActive());
+    QVERIFY(f->state.channelSaveActive);
 }
 
 void ChannelSettingsTest::save_routingBoxUncheckedBeforeNextSave_clearsItsBit_data()
@@ -244,13 +244,13 @@ void ChannelSettingsTest::save_allRatesNo_sendsNothingAndClearsEveryFlag()
 {
     // Flags of an earlier save whose acknowledgements never came.
     for (int k : {0, 3, 5})
-        f->state.channelReplyPending(k) = true;
+        f->state.channelReplyPending[k] = true;
 
     f->click("CanchannSave");
 
     QCOMPARE(f->boxes.boxes.size(), 0);
     expectNothingSent();
-    QVERIFY(f->state.channelSaveActive());
+    QVERIFY(f->state.channelSaveActive);
 }
 
 QTEST_MAIN(ChannelSettingsTest)

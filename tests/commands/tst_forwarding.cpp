@@ -19,7 +19,7 @@ private:
     void prepare() override
     {
         // Whatever an earlier send left in the frame.
-        std::fill(f->state.txFrameData(), f->state.txFrameData() + TxFrameSize, quint8(0xEE));
+        std::fill(f->state.txFrame, f->state.txFrame + TxFrameSize, quint8(0xEE));
     }
 };
 
@@ -60,8 +60,8 @@ void ForwardingTest::save_storesTargetMaskOfCheckedBoxes()
     f->click("forwardDate");
 
     QCOMPARE(f->boxes.boxes.size(), 0);
-    QCOMPARE(f->state.txFrame(), savedTxFrame(targetMask));
-    QVERIFY(f->state.forwardSaved());
+    QCOMPARE(bytesOf(f->state.txFrame), savedTxFrame(targetMask));
+    QVERIFY(f->state.forwardSaved);
     QCOMPARE(f->receiveLines(), (QStringList{QStringLiteral("earlier"), savedLine}));
     QVERIFY(f->hub.staysSilent());
 }
@@ -71,21 +71,21 @@ void ForwardingTest::save_targetsHoldUntilNextSave()
     QVERIFY(f->openPort());
     applySettings(*f, {"FwCan2"});
     f->click("forwardDate");
-    QCOMPARE(f->state.txFrame(), savedTxFrame(0x04));
+    QCOMPARE(bytesOf(f->state.txFrame), savedTxFrame(0x04));
 
     applySettings(*f, {"!FwCan2", "FwCan0", "FwCan4"});
-    QCOMPARE(f->state.txFrame(), savedTxFrame(0x04));
+    QCOMPARE(bytesOf(f->state.txFrame), savedTxFrame(0x04));
 
     f->closePort();
     f->click("forwardDate");
     QCOMPARE(f->boxes.onlyText(), QStringLiteral("请打开串口"));
-    QCOMPARE(f->state.txFrame(), savedTxFrame(0x04));
-    QVERIFY(f->state.forwardSaved());
+    QCOMPARE(bytesOf(f->state.txFrame), savedTxFrame(0x04));
+    QVERIFY(f->state.forwardSaved);
 
     QVERIFY(f->openPort());
-    QCOMPARE(f->state.txFrame(), savedTxFrame(0x04));
+    QCOMPARE(bytesOf(f->state.txFrame), savedTxFrame(0x04));
     f->click("forwardDate");
-    QCOMPARE(f->state.txFrame(), savedTxFrame(0x11));
+    QCOMPARE(bytesOf(f->state.txFrame), savedTxFrame(0x11));
 }
 
 void ForwardingTest::save_portClosed_showsMessageAndChangesNothing()
@@ -95,8 +95,8 @@ void ForwardingTest::save_portClosed_showsMessageAndChangesNothing()
 
     QCOMPARE(f->boxes.onlyText(), QStringLiteral("请打开串口"));
     QCOMPARE(f->boxes.boxes.first().title, QStringLiteral("Error"));
-    QCOMPARE(f->state.txFrame(), QByteArray(TxFrameSize, char(0xEE)));
-    QVERIFY(!f->state.forwardSaved());
+    QCOMPARE(bytesOf(f->state.txFrame), QByteArray(TxFrameSize, char(0xEE)));
+    QVERIFY(!f->state.forwardSaved);
     QCOMPARE(f->receiveText(), QString());
 }
 

@@ -36,15 +36,15 @@ bool ReplyWaitTest::pending(Request request) const
 {
     switch (request) {
     case Request::Version:
-        return f->state.versionReplyPending();
+        return f->state.versionReplyPending;
     case Request::Query:
-        return f->state.queryReplyPending();
+        return f->state.queryReplyPending;
     case Request::ChannelSave:
-        return f->state.channelReplyPending(0);
+        return f->state.channelReplyPending[0];
     case Request::TransparentSetting:
-        return f->state.transReplyPending();
+        return f->state.transReplyPending;
     case Request::Reset:
-        return f->state.resetReplyPending();
+        return f->state.resetReplyPending;
     }
     return false;
 }
@@ -124,15 +124,15 @@ void ReplyWaitTest::unanswered_oneLineThenLateReplyHandled()
 
     const QByteArray sent = sendRequest();
     QCOMPARE(sent.size(), requestLength);
-    QVERIFY(f->state.awaitingReply(request));
+    QVERIFY(f->session.awaitingReply(request));
     const QStringList before = shownLines();
-    const quint8 *last = f->state.lastCommand();
+    const quint8 *last = f->state.lastCommand;
 
     QTRY_COMPARE_WITH_TIMEOUT(count(noAnswerLine), 1, LongWaitMs);
     // The line is all that changed.
     QCOMPARE(shownLines(), before + QStringList{noAnswerLine});
     QVERIFY(pending(request));
-    QVERIFY(f->state.lastCommand() == last);
+    QVERIFY(f->state.lastCommand == last);
     QVERIFY(f->hub.takeWritten().isEmpty());
 
     f->hub.send(replyTo(sent));
@@ -151,7 +151,7 @@ void ReplyWaitTest::answered_noLine()
     f->hub.send(replyTo(sent));
     QTRY_VERIFY_WITH_TIMEOUT(count(handledLine) > 0, LongWaitMs);
 
-    QVERIFY(!f->state.awaitingReply(request));
+    QVERIFY(!f->session.awaitingReply(request));
     QCOMPARE(count(noAnswerLine), 0);
 }
 

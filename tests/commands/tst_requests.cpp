@@ -13,11 +13,11 @@ bool &awaitedFlag(HubFixture &f, Awaits awaits)
 {
     switch (awaits) {
     case Awaits::Query:
-        return f.state.queryReplyPending();
+        return f.state.queryReplyPending;
     case Awaits::Version:
-        return f.state.versionReplyPending();
+        return f.state.versionReplyPending;
     default:
-        return f.state.resetReplyPending();
+        return f.state.resetReplyPending;
     }
 }
 
@@ -25,11 +25,11 @@ const quint8 *requestStorage(HubFixture &f, Awaits awaits)
 {
     switch (awaits) {
     case Awaits::Query:
-        return f.state.queryFrameAddress();
+        return f.state.queryFrame;
     case Awaits::Version:
         return versionFrame;
     default:
-        return reinterpret_cast<const quint8 *>(f.state.resetFrame().constData());
+        return reinterpret_cast<const quint8 *>(f.state.resetFrame.constData());
     }
 }
 
@@ -92,7 +92,7 @@ void RequestsTest::press_writesRequestEachTime()
     QVERIFY(f->openPort());
     if (!entry.isEmpty())
         f->choose("enquireBox", entry);
-    f->state.appendStatusLine(earlierLine);
+    f->window.receiveView().appendStatusLine(earlierLine);
 
     QString text = earlierLine;
     for (int press = 0; press < 2; ++press) {
@@ -102,7 +102,7 @@ void RequestsTest::press_writesRequestEachTime()
         QCOMPARE(f->hub.waitForWritten(request.size()).toHex(' '), request.toHex(' '));
         QVERIFY(f->hub.staysSilent(100));
         QVERIFY(awaitedFlag(*f, awaits));
-        QVERIFY(f->state.lastCommand() == requestStorage(*f, awaits));
+        QVERIFY(f->state.lastCommand == requestStorage(*f, awaits));
         // The echo continues the last line and ends it; the window shows CR LF as one line end.
         if (echoed)
             text += hexText(request) + QLatin1Char('\n');
@@ -110,24 +110,24 @@ void RequestsTest::press_writesRequestEachTime()
     }
     QVERIFY2(f->boxes.boxes.isEmpty(), qPrintable(f->boxes.onlyText()));
     if (awaits == Awaits::Query)
-        QCOMPARE(f->state.queryFrame().left(request.size()), request);
+        QCOMPARE(bytesOf(f->state.queryFrame).left(request.size()), request);
     if (awaits == Awaits::Reset)
-        QCOMPARE(f->state.resetFrame(), request);
+        QCOMPARE(f->state.resetFrame, request);
 }
 
 void RequestsTest::enquiry_entryNo_showsErrorAndSendsNothing()
 {
     QVERIFY(f->openPort());
-    f->state.lastCommand() = versionFrame;
-    f->state.appendStatusLine(earlierLine);
+    f->state.lastCommand = versionFrame;
+    f->window.receiveView().appendStatusLine(earlierLine);
 
     f->click("Enquiry");
 
     QCOMPARE(f->boxes.onlyText(), QStringLiteral("请选择查询内容"));
     QCOMPARE(f->boxes.boxes.first().title, QStringLiteral("Error"));
     QVERIFY(f->hub.staysSilent());
-    QVERIFY(!f->state.queryReplyPending());
-    QVERIFY(f->state.lastCommand() == versionFrame);
+    QVERIFY(!f->state.queryReplyPending);
+    QVERIFY(f->state.lastCommand == versionFrame);
     QCOMPARE(f->receiveText(), earlierLine);
 }
 
@@ -156,12 +156,12 @@ void RequestsTest::portClosed_changesNothing()
         QCOMPARE(f->boxes.boxes.first().title, QStringLiteral("Error"));
         QCOMPARE(f->boxes.boxes.first().buttonCount, 1);
     }
-    QVERIFY(!f->state.queryReplyPending());
-    QVERIFY(!f->state.versionReplyPending());
-    QVERIFY(!f->state.resetReplyPending());
-    QVERIFY(f->state.lastCommand() == nullptr);
-    QCOMPARE(f->state.queryFrame(), QByteArray(FrameBufferSize, 0));
-    QCOMPARE(f->state.resetFrame(), QByteArray());
+    QVERIFY(!f->state.queryReplyPending);
+    QVERIFY(!f->state.versionReplyPending);
+    QVERIFY(!f->state.resetReplyPending);
+    QVERIFY(f->state.lastCommand == nullptr);
+    QCOMPARE(bytesOf(f->state.queryFrame), QByteArray(FrameBufferSize, 0));
+    QCOMPARE(f->state.resetFrame, QByteArray());
     QCOMPARE(f->receiveText(), QString());
 }
 

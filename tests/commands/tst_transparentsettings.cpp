@@ -96,9 +96,9 @@ void TransparentSettingsTest::set_sendsRequestOrShowsMessage()
 
     QVERIFY(f->openPort());
     f->setText("textEdit", QStringLiteral("first line\nsecond"));
-    std::fill(f->state.transSetFrameData() + 10, f->state.transSetFrameData() + FrameBufferSize, quint8(0xEE));
-    f->state.transIdOffset() = 7;
-    f->state.lastCommand() = versionFrame;
+    std::fill(f->state.transSetFrame + 10, f->state.transSetFrame + FrameBufferSize, quint8(0xEE));
+    f->state.transIdOffset = 7;
+    f->state.lastCommand = versionFrame;
 
     pressTransmitSe(mode, idType, offset);
 
@@ -107,16 +107,16 @@ void TransparentSettingsTest::set_sendsRequestOrShowsMessage()
         QCOMPARE(f->boxes.boxes.first().title, QStringLiteral("Error"));
         QVERIFY(f->hub.staysSilent());
         QCOMPARE(f->receiveText(), QStringLiteral("first line\nsecond"));
-        QCOMPARE(f->state.transIdOffset(), 7);
-        QVERIFY(!f->state.transReplyPending());
-        QVERIFY(f->state.lastCommand() == versionFrame);
+        QCOMPARE(f->state.transIdOffset, 7);
+        QVERIFY(!f->state.transReplyPending);
+        QVERIFY(f->state.lastCommand == versionFrame);
         return;
     }
 
     QCOMPARE(f->boxes.boxes.size(), 0);
     QCOMPARE(f->hub.waitForWritten(10), request);
     QVERIFY(f->hub.staysSilent());
-    QCOMPARE(f->state.transSetFrame(), request + QByteArray(FrameBufferSize - request.size(), 0));
+    QCOMPARE(bytesOf(f->state.transSetFrame), request + QByteArray(FrameBufferSize - request.size(), 0));
 
     // The echo continues the last line, as rebuilding the whole text would.
     QTextEdit expected;
@@ -127,9 +127,9 @@ void TransparentSettingsTest::set_sendsRequestOrShowsMessage()
     QCOMPARE(f->receiveText(), expected.toPlainText());
     QVERIFY(f->receiveText().contains(QStringLiteral("second") + hexText(request)));
 
-    QCOMPARE(f->state.transIdOffset(), int(quint8(request.at(7))));
-    QVERIFY(f->state.transReplyPending());
-    QVERIFY(f->state.lastCommand() == f->state.transSetFrameAddress());
+    QCOMPARE(f->state.transIdOffset, int(quint8(request.at(7))));
+    QVERIFY(f->state.transReplyPending);
+    QVERIFY(f->state.lastCommand == f->state.transSetFrame);
 }
 
 void TransparentSettingsTest::set_portClosed_doesNothing()
@@ -142,10 +142,10 @@ void TransparentSettingsTest::set_portClosed_doesNothing()
     QVERIFY(f->hub.staysSilent());
     QCOMPARE(f->boxes.boxes.size(), 0);
     QCOMPARE(f->receiveText(), QString());
-    QCOMPARE(f->state.transSetFrame(), QByteArray(FrameBufferSize, 0));
-    QVERIFY(!f->state.transReplyPending());
-    QCOMPARE(f->state.transIdOffset(), 0);
-    QVERIFY(f->state.lastCommand() == nullptr);
+    QCOMPARE(bytesOf(f->state.transSetFrame), QByteArray(FrameBufferSize, 0));
+    QVERIFY(!f->state.transReplyPending);
+    QCOMPARE(f->state.transIdOffset, 0);
+    QVERIFY(f->state.lastCommand == nullptr);
 }
 
 void TransparentSettingsTest::acknowledgement_switchesReceivingToRawAndBack()
@@ -154,12 +154,12 @@ void TransparentSettingsTest::acknowledgement_switchesReceivingToRawAndBack()
     pressTransmitSe(QStringLiteral("TransOpen"), QStringLiteral("stdandard"), QStringLiteral("2"));
     const QByteArray open = f->hub.waitForWritten(10);
     QCOMPARE(open, transRequest(0x80, 0x00, 2));
-    QVERIFY(!f->state.transparentOn());
+    QVERIFY(!f->state.transparentOn);
 
     f->hub.send(acknowledgement(open));
-    QTRY_VERIFY(f->state.transparentOn());
+    QTRY_VERIFY(f->state.transparentOn);
     QVERIFY(!f->state.transparentOff());
-    QVERIFY(!f->state.transReplyPending());
+    QVERIFY(!f->state.transReplyPending);
     QVERIFY(hasLine(QStringLiteral("数据透传设置成功")));
     QVERIFY(hasLine(QStringLiteral("数据透传打开")));
 
@@ -167,7 +167,7 @@ void TransparentSettingsTest::acknowledgement_switchesReceivingToRawAndBack()
     f->choose("TransFrameType", QStringLiteral("NO"));
     const QString firmware = f->find<QLabel>("FirmwareV")->text();
     f->hub.send(versionReply);
-    QTRY_COMPARE(f->state.transRxBuffer(), versionReply);
+    QTRY_COMPARE(f->state.transRxBuffer, versionReply);
     QVERIFY(!f->receiveText().contains(QStringLiteral("读取固件版本成功")));
     QCOMPARE(f->find<QLabel>("FirmwareV")->text(), firmware);
 
@@ -176,15 +176,15 @@ void TransparentSettingsTest::acknowledgement_switchesReceivingToRawAndBack()
     QCOMPARE(off, transRequest(0x00, 0x00, 2));
     f->hub.send(acknowledgement(off));
     QTRY_VERIFY(f->state.transparentOff());
-    QVERIFY(!f->state.transparentOn());
+    QVERIFY(!f->state.transparentOn);
     QVERIFY(hasLine(QStringLiteral("数据透传关闭")));
-    QVERIFY(f->state.transRxBuffer().isEmpty());
+    QVERIFY(f->state.transRxBuffer.isEmpty());
 
     f->hub.send(versionReply);
     QTRY_VERIFY(hasLine(QStringLiteral("读取固件版本成功")));
     QCOMPARE(f->find<QLabel>("FirmwareV")->text(), QStringLiteral("V1.0"));
-    QVERIFY(f->state.transRxBuffer().isEmpty());
-    QVERIFY(f->state.rxBuffer().isEmpty());
+    QVERIFY(f->state.transRxBuffer.isEmpty());
+    QVERIFY(f->state.rxBuffer.isEmpty());
 }
 
 QTEST_MAIN(TransparentSettingsTest)

@@ -1,7 +1,6 @@
 #include "simsession.h"
 
-#include "framelog/framelog.h"
-#include "sim/demoport.h"
+#include "mainwindow/framelogtable.h"
 
 #include <QPushButton>
 #include <QTest>
@@ -17,7 +16,7 @@ bool SimSession::open()
 {
     if (!hub.isValid())
         return false;
-    attachDemoPort(view.window, hub.slavePath());
+    view.window.listPortsFirst({hub.slavePath()});
     view.click("openButton");
     return view.find<QPushButton>("openButton")->text() == QStringLiteral("关闭串口")
         && QTest::qWaitFor([this] { return hub.peerAttached(); }, WaitMs);

@@ -21,7 +21,8 @@ class SimSession
 public:
     SimulatedHub hub; // declared first, so the window lets go of the line first
     HubFixture view;
-    MainWindowTestAccess &state = view.state;
+    HubSession &session = view.session;
+    HubState &state = view.state;
 
     // Lists the hub's port in PortBox, opens it and waits until the hub sees
     // the window on the line.

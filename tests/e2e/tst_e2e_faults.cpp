@@ -1,5 +1,5 @@
 #include "commands/settingswidgets.h"
-#include "framelog/framelog.h"
+#include "mainwindow/framelogtable.h"
 #include "simsession.h"
 
 #include <QLabel>
@@ -100,8 +100,8 @@ void FaultsTest::negativeEcho_stopsSaveAtFirstChannel()
     QVERIFY(s->roundTrip());
     QCOMPARE(s->outcomeLines(), QStringList{"Can0配置失败"});
     QCOMPARE(s->framesTaken(Command::ChannelSettings).size(), 1);
-    QVERIFY(s->state.channelReplyPending(2));
-    QVERIFY(s->state.channelReplyPending(5));
+    QVERIFY(s->state.channelReplyPending[2]);
+    QVERIFY(s->state.channelReplyPending[5]);
 }
 
 void FaultsTest::noReplies_windowStaysResponsiveAndInventsNothing()
@@ -194,18 +194,18 @@ void FaultsTest::garbageAfterCanFrames_everyFrameLogged()
     const SimulatedHub::Traffic traffic = s->hub.traffic();
     const quint32 firstTraffic = s->hub.nextTrafficNumber();
     s->hub.sendFrames(20);
-    QTRY_COMPARE_WITH_TIMEOUT(s->state.frameCount(), 20u, WaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(s->state.frameCount, 20u, WaitMs);
 
     // A clean frame behind them all: once it is logged, nothing else is.
-    SimCanFrame last;
+    CanFrame last;
     last.extended = true;
     last.id = 0x1ABCDEF0;
     last.data = hex("de ad");
     s->hub.sendRaw(canFrameMessage(last, 4));
-    QTRY_COMPARE_WITH_TIMEOUT(s->state.frameCount(), 21u, WaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(s->state.frameCount, 21u, WaitMs);
     QCOMPARE(s->logEntry(21).at(DataColumn), hexText(canFrameMessage(last, 4)));
     for (quint32 k = 11; k < 20; ++k) {
-        const SimCanFrame frame = trafficFrame(firstTraffic + k, traffic.extended, traffic.remote, traffic.dataLength);
+        const CanFrame frame = trafficFrame(firstTraffic + k, traffic.extended, traffic.remote, traffic.dataLength);
         QCOMPARE(s->logEntry(k + 1).at(DataColumn), hexText(canFrameMessage(frame, traffic.channel)));
     }
 }

@@ -65,7 +65,7 @@ void RecordingSessionTest::traffic_readBackFrameForFrame()
     tableAction(s->view, QStringLiteral("开始记录…"))->trigger();
     QVERIFY(answer.answered);
 
-    const quint32 before = s->state.frameCount();
+    const quint32 before = s->state.frameCount;
     const quint32 firstTraffic = s->hub.nextTrafficNumber();
     SimulatedHub::Traffic traffic;
     traffic.framesPerSecond = TrafficRate;
@@ -74,9 +74,9 @@ void RecordingSessionTest::traffic_readBackFrameForFrame()
     traffic.remote = remote;
     traffic.dataLength = dataLength;
     s->hub.setTraffic(traffic);
-    QTRY_COMPARE_WITH_TIMEOUT(s->state.frameCount(), before + quint32(count), WaitMs + 2 * count);
+    QTRY_COMPARE_WITH_TIMEOUT(s->state.frameCount, before + quint32(count), WaitMs + 2 * count);
     QVERIFY(s->roundTrip());
-    QCOMPARE(s->state.frameCount(), before + quint32(count));
+    QCOMPARE(s->state.frameCount, before + quint32(count));
 
     tableAction(s->view, QStringLiteral("停止记录"))->trigger();
     QCOMPARE(s->view.receiveLines().last(),
@@ -91,7 +91,7 @@ void RecordingSessionTest::traffic_readBackFrameForFrame()
 
     double lastTime = 0;
     for (int k = 0; k < count; ++k) {
-        const SimCanFrame frame = trafficFrame(firstTraffic + quint32(k), extended, remote, dataLength);
+        const CanFrame frame = trafficFrame(firstTraffic + quint32(k), extended, remote, dataLength);
         // channel id extended remote data direction seconds
         const QStringList fields = read.at(k).split(' ');
         QCOMPARE(fields.size(), 7);

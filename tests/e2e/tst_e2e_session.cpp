@@ -1,5 +1,5 @@
 #include "commands/settingswidgets.h"
-#include "framelog/framelog.h"
+#include "mainwindow/framelogtable.h"
 #include "simsession.h"
 
 #include <QLabel>
@@ -139,7 +139,7 @@ void SessionTest::versionShown()
     s->view.click("FirmwareVision");
     QTRY_COMPARE_WITH_TIMEOUT(s->view.find<QLabel>("FirmwareV")->text(), QStringLiteral("V1.0"), WaitMs);
     QCOMPARE(s->linesAfterLastRead(), (QStringList{"读取固件版本成功", "56312e30", "读取固件版本成功"}));
-    QVERIFY(!s->state.versionReplyPending());
+    QVERIFY(!s->state.versionReplyPending);
 }
 
 void SessionTest::channelsSaved()
@@ -156,7 +156,7 @@ void SessionTest::channelsSaved()
     QVERIFY(s->view.boxes.boxes.isEmpty());
     for (int k = 0; k < ChannelCount; ++k) {
         QCOMPARE(hexText(storedBytes(s->hub.channelSettings(k))), hexText(hex(channelCases().at(k).stored)));
-        QVERIFY(!s->state.channelReplyPending(k));
+        QVERIFY(!s->state.channelReplyPending[k]);
     }
     QCOMPARE(s->framesTaken(Command::ChannelSettings).size(), ChannelCount);
 }
@@ -169,7 +169,7 @@ void SessionTest::channelsQueried()
         s->view.choose("enquireBox", QLatin1String(c.entry));
         s->view.click("Enquiry");
         QTRY_COMPARE_WITH_TIMEOUT(s->linesAfterLastRead(), c.queryLines, WaitMs);
-        QVERIFY(!s->state.queryReplyPending());
+        QVERIFY(!s->state.queryReplyPending);
     }
 }
 
@@ -181,12 +181,12 @@ void SessionTest::framesForwarded()
     s->view.click("forwardDate");
     QCOMPARE(s->lineCount("转发通道设置保存成功"), 1);
 
-    const quint32 first = s->state.frameCount() + 1;
+    const quint32 first = s->state.frameCount + 1;
     applySettings(s->view, {"FrameFormat=Dataframe", "FrameType=stdandard", "FrameID=123"});
     s->view.setText("textEdit_2", QStringLiteral("11 22 33 44 55 66 77 88"));
     s->view.click("sendButton");
 
-    SimCanFrame can;
+    CanFrame can;
     can.id = 0x123;
     can.data = hex("11 22 33 44 55 66 77 88");
     QTRY_COMPARE_WITH_TIMEOUT(s->hub.transmissions().size(), 2, WaitMs);
@@ -198,7 +198,7 @@ void SessionTest::framesForwarded()
     QCOMPARE(s->framesTaken(Command::CanFrame), QList<QByteArray>{sent});
 
     QVERIFY(s->roundTrip());
-    QCOMPARE(s->state.frameCount(), first + 1);
+    QCOMPARE(s->state.frameCount, first + 1);
     QCOMPARE(s->logEntry(first), linkFrameRow(first, "0x01", "Dataframe", QStringLiteral("0x123"), sent));
     QCOMPARE(s->logEntry(first + 1),
              linkFrameRow(first + 1, "0x02", "DateFrame", linkIdText(can.id), canFrameMessage(can, 2)));
@@ -208,7 +208,7 @@ void SessionTest::framesForwarded()
 // logged once, in order.
 void SessionTest::trafficLogged()
 {
-    const quint32 before = s->state.frameCount();
+    const quint32 before = s->state.frameCount;
     const quint32 firstTraffic = s->hub.nextTrafficNumber();
     SimulatedHub::Traffic traffic;
     traffic.framesPerSecond = 500;
@@ -216,11 +216,11 @@ void SessionTest::trafficLogged()
     traffic.channel = 3;
     s->hub.setTraffic(traffic);
 
-    QTRY_COMPARE_WITH_TIMEOUT(s->state.frameCount(), before + 100, WaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(s->state.frameCount, before + 100, WaitMs);
     QVERIFY(s->roundTrip());
-    QCOMPARE(s->state.frameCount(), before + 100);
+    QCOMPARE(s->state.frameCount, before + 100);
     for (quint32 k = 90; k < 100; ++k) {
-        const SimCanFrame frame = trafficFrame(firstTraffic + k, traffic.extended, traffic.remote, traffic.dataLength);
+        const CanFrame frame = trafficFrame(firstTraffic + k, traffic.extended, traffic.remote, traffic.dataLength);
         QCOMPARE(s->logEntry(before + k + 1),
                  linkFrameRow(before + k + 1, "0x02", "DateFrame", linkIdText(frame.id),
                               canFrameMessage(frame, traffic.channel)));
@@ -239,8 +239,8 @@ void SessionTest::transparentSwitchedOn()
 {
     switchTransparent("TransOpen");
     QTRY_COMPARE_WITH_TIMEOUT(s->linesAfterLastRead(), (QStringList{"数据透传设置成功", "数据透传打开"}), WaitMs);
-    QVERIFY(!s->state.transReplyPending());
-    QVERIFY(s->state.transparentOn());
+    QVERIFY(!s->state.transReplyPending);
+    QVERIFY(s->state.transparentOn);
     QVERIFY(s->hub.isTransparent());
     QCOMPARE(s->hub.transparentSettings().idOffset, quint8(TransparentOffset));
 
@@ -252,7 +252,7 @@ void SessionTest::transparentSwitchedOn()
 
 void SessionTest::rawFramesBothWays()
 {
-    const quint32 first = s->state.frameCount() + 1;
+    const quint32 first = s->state.frameCount + 1;
     applySettings(s->view, {"FrameType=stdandard", "FrameID=123"});
     s->view.setText("textEdit_2", QStringLiteral("11 22 33 44 55 66 77 88"));
     s->view.click("sendButton");
@@ -266,11 +266,11 @@ void SessionTest::rawFramesBothWays()
     const SimulatedHub::Traffic traffic = s->hub.traffic();
     const quint32 firstTraffic = s->hub.nextTrafficNumber();
     s->hub.sendFrames(3);
-    QTRY_COMPARE_WITH_TIMEOUT(s->state.frameCount(), first + 3, WaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(s->state.frameCount, first + 3, WaitMs);
     QVERIFY(s->roundTrip());
-    QCOMPARE(s->state.frameCount(), first + 3);
+    QCOMPARE(s->state.frameCount, first + 3);
     for (quint32 k = 0; k < 3; ++k) {
-        const SimCanFrame frame = trafficFrame(firstTraffic + k, traffic.extended, traffic.remote, traffic.dataLength);
+        const CanFrame frame = trafficFrame(firstTraffic + k, traffic.extended, traffic.remote, traffic.dataLength);
         const QStringList row = s->logEntry(first + 1 + k);
         QCOMPARE(row.at(NumberColumn), QString::number(first + 1 + k));
         QCOMPARE(row.mid(DirectionColumn, 3), (QStringList{"0x02", "00", "00"}));
@@ -287,16 +287,16 @@ void SessionTest::transparentSwitchedOff()
 {
     switchTransparent("TransOff");
     QTRY_COMPARE_WITH_TIMEOUT(s->linesAfterLastRead(), (QStringList{"数据透传设置成功", "数据透传关闭"}), WaitMs);
-    QVERIFY(!s->state.transReplyPending());
-    QVERIFY(!s->state.transparentOn());
+    QVERIFY(!s->state.transReplyPending);
+    QVERIFY(!s->state.transparentOn);
     QVERIFY(!s->hub.isTransparent());
 
-    const quint32 number = s->state.frameCount() + 1;
+    const quint32 number = s->state.frameCount + 1;
     const SimulatedHub::Traffic traffic = s->hub.traffic();
-    const SimCanFrame frame =
+    const CanFrame frame =
         trafficFrame(s->hub.nextTrafficNumber(), traffic.extended, traffic.remote, traffic.dataLength);
     s->hub.sendFrames(1);
-    QTRY_COMPARE_WITH_TIMEOUT(s->state.frameCount(), number, WaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(s->state.frameCount, number, WaitMs);
     QCOMPARE(s->logEntry(number),
              linkFrameRow(number, "0x02", "DateFrame", linkIdText(frame.id), canFrameMessage(frame, traffic.channel)));
 }
@@ -306,7 +306,7 @@ void SessionTest::hubReset()
     s->view.click("systemReset");
     QTRY_COMPARE_WITH_TIMEOUT(s->lineCount("系统复位成功"), 1, WaitMs);
     QCOMPARE(s->lineCount("系统复位失败"), 0);
-    QVERIFY(!s->state.resetReplyPending());
+    QVERIFY(!s->state.resetReplyPending);
 }
 
 QTEST_MAIN(SessionTest)

@@ -36,7 +36,7 @@ void TwoProcessTest::namedSimPort_opensAndReadsVersion()
 
     f.click("FirmwareVision");
     QTRY_COMPARE_WITH_TIMEOUT(f.find<QLabel>("FirmwareV")->text(), QStringLiteral("V7.1"), 10000);
-    QVERIFY(!f.state.versionReplyPending());
+    QVERIFY(!f.state.versionReplyPending);
 
     f.closePort();
     sim.kill();

@@ -42,16 +42,20 @@ private:
     void prepare() override;
     void log(Entry entry);
     QTableWidget *table() const { return f->find<QTableWidget>("table"); }
+    // The numbers of the frames the session logged, in order.
+    QList<quint32> numbers;
 };
 
 void FrameTableTest::prepare()
 {
     // What saving the targets CAN0 and CAN1 leaves in txFrame.
-    quint8 *tx = f->state.txFrameData();
+    quint8 *tx = f->state.txFrame;
     std::memset(tx, 0, TxFrameSize);
     std::memcpy(tx, "\x55\x01\x41\x01", 4);
     tx[6] = 0x03;
-    f->state.forwardSaved() = true;
+    f->state.forwardSaved = true;
+    numbers.clear();
+    connect(&f->session, &HubSession::frameLogged, this, [this](quint32 number) { numbers << number; });
 }
 
 // Each entry through its real path: the send button in either mode, or the
@@ -61,7 +65,7 @@ void FrameTableTest::log(Entry entry)
     QByteArray bytes;
     switch (entry) {
     case Entry::Sent:
-        f->state.transparentOn() = false;
+        f->state.transparentOn = false;
         f->choose("FrameFormat", QStringLiteral("Dataframe"));
         f->choose("FrameType", QStringLiteral("stdandard"));
         f->setText("FrameID", QStringLiteral("123"));
@@ -71,11 +75,11 @@ void FrameTableTest::log(Entry entry)
         break;
     case Entry::Received:
         bytes = receivedFrame;
-        f->state.processCanFrames(bytes);
+        f->session.processCanFrames(bytes);
         QVERIFY(bytes.isEmpty());
         break;
     case Entry::TransparentSent:
-        f->state.transparentOn() = true;
+        f->state.transparentOn = true;
         f->choose("TransFrameType", QStringLiteral("stdandard"));
         f->choose("FrameType", QStringLiteral("stdandard"));
         f->setText("OffsetBit", QStringLiteral("5"));
@@ -87,7 +91,7 @@ void FrameTableTest::log(Entry entry)
     case Entry::TransparentReceived:
         f->choose("TransFrameType", QStringLiteral("stdandard"));
         bytes = receivedChunk;
-        f->state.processTransparentData(bytes);
+        f->session.processTransparentData(bytes);
         QVERIFY(bytes.isEmpty());
         break;
     }
@@ -146,7 +150,7 @@ void FrameTableTest::entry_showsItsCells()
         QCOMPARE(table()->item(0, c)->textAlignment(), int(Qt::AlignHCenter | Qt::AlignVCenter));
     QVERIFY(!table()->item(0, 6)->data(Qt::TextAlignmentRole).isValid());
     QCOMPARE(f->logRowTexts(1).join(QString()), QString());
-    QCOMPARE(f->state.logRow(), 1);
+    QCOMPARE(f->window.frameLogView().nextRow(), 1);
 }
 
 void FrameTableTest::eleventhEntry_overwritesFirstRow()
@@ -159,8 +163,8 @@ void FrameTableTest::eleventhEntry_overwritesFirstRow()
     QCOMPARE(f->logRowTexts(0).at(1), QStringLiteral("0x02"));
     for (int r = 1; r < 10; ++r)
         QCOMPARE(f->logRowTexts(r).first(), QString::number(r + 1));
-    QCOMPARE(f->state.logRow(), 1);
-    QCOMPARE(f->state.frameCount(), 11u);
+    QCOMPARE(f->window.frameLogView().nextRow(), 1);
+    QCOMPARE(f->state.frameCount, 11u);
 }
 
 void FrameTableTest::sentAndReceived_shareNumbersAndAdjacentRows()
@@ -171,8 +175,7 @@ void FrameTableTest::sentAndReceived_shareNumbersAndAdjacentRows()
     QCOMPARE(f->logRowTexts(0).mid(0, 2), QStringList({"1", "0x02"}));
     QCOMPARE(f->logRowTexts(1).mid(0, 2), QStringList({"2", "0x01"}));
     QCOMPARE(f->logRowTexts(2).mid(0, 2), QStringList({"3", "0x02"}));
-    QCOMPARE(f->state.receivedRecord().number, 1u);
-    QCOMPARE(f->state.sentRecord().number, 2u);
+    QCOMPARE(numbers, (QList<quint32>{1, 2, 3}));
 }
 
 void FrameTableTest::numbers_wrap_data()
@@ -201,17 +204,14 @@ void FrameTableTest::numbers_wrap()
     QFETCH(QList<Entry>, entries);
     QFETCH(QStringList, numbers);
 
-    f->state.frameCount() = start;
+    f->state.frameCount = start;
     for (int k = 0; k < entries.size(); ++k) {
         log(entries[k]);
         QVERIFY(!QTest::currentTestFailed());
         QCOMPARE(f->logRowTexts(k).first(), numbers[k]);
-        if (entries[k] == Entry::Sent)
-            QCOMPARE(QString::number(f->state.sentRecord().number), numbers[k]);
-        if (entries[k] == Entry::Received)
-            QCOMPARE(QString::number(f->state.receivedRecord().number), numbers[k]);
+        QCOMPARE(QString::number(this->numbers.value(k)), numbers[k]);
     }
-    QCOMPARE(QString::number(f->state.frameCount()), numbers.last());
+    QCOMPARE(QString::number(f->state.frameCount), numbers.last());
 }
 
 
@@ -236,13 +236,13 @@ void FrameTableTest::oneRead_showsWhatOneReadPerFrameShows()
     };
     MainWindow reference;
     for (int i = 0; i < before + frames; ++i)
-        reference.processReceived(frame(i));
+        reference.session().processReceived(frame(i));
     QByteArray read;
     for (int i = 0; i < before; ++i)
-        f->window.processReceived(frame(i));
+        f->session.processReceived(frame(i));
     for (int i = before; i < before + frames; ++i)
         read += frame(i);
-    f->window.processReceived(read);
+    f->session.processReceived(read);
 
     auto *referenceTable = reference.findChild<QTableWidget *>(QStringLiteral("table"));
     for (int row = 0; row < LogRowCount; ++row) {

@@ -1,4 +1,5 @@
-#include "framelog/recorder.h"
+#include "recording/recorder.h"
+#include "session/wallclock.h"
 #include "protocol/linkframe.h"
 #include "support/hubfixture.h"
 
@@ -118,7 +119,8 @@ void RecorderTest::linkFrame_givesItsCanFrame()
     QFETCH(int, remoteLength);
     QFETCH(QByteArray, data);
 
-    const LoggedFrame logged = loggedLinkFrame(reinterpret_cast<const quint8 *>(frame.constData()), frame.size());
+    const CanFrame decoded = decodeLinkFrame(frame);
+    const LoggedFrame logged = loggedFrame(decoded);
     QCOMPARE(logged.id, id);
     QCOMPARE(logged.extended, extended);
     QCOMPARE(logged.remote, remote);
@@ -154,8 +156,8 @@ void RecorderTest::chunk_givesItsCanFrame()
     QFETCH(quint32, id);
     QFETCH(bool, extended);
 
-    const LoggedFrame logged =
-        loggedChunk(reinterpret_cast<const quint8 *>(chunk.constData()), chunk.size(), offset, lowByteFirst);
+    const CanFrame decoded = decodeChunk(chunk, offset, lowByteFirst);
+    const LoggedFrame logged = loggedFrame(decoded);
     QCOMPARE(logged.id, id);
     QCOMPARE(logged.extended, extended);
     QCOMPARE(logged.remote, false);

@@ -1,5 +1,6 @@
 #include "app/commandline.h"
-#include "serial/receivetiming.h"
+#include "session/receivetiming.h"
+#include "session/wallclock.h"
 #include "support/filedialoganswer.h"
 #include "support/hubtestcase.h"
 
@@ -7,13 +8,16 @@
 #include <QCommandLineParser>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMenu>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSettings>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextEdit>
+#include <QUrl>
 
 namespace {
 
@@ -149,6 +153,7 @@ private slots:
     void outsideReaders_readWhatWasSent();
     void times_shareTheReadAndNeverGoBack();
     void contextMenu_startsAndStopsWithStatusLines();
+    void contextMenu_dialogStartsInHomeThenInLastRecordingsFolder();
     void contextMenu_cancelledDialogRecordsNothing();
     void stop_withNothingRecorded();
     void portClose_endsTheFile();
@@ -178,9 +183,9 @@ void RecordingTest::prepare()
 // the hub sends over the line.
 void RecordingTest::run(const Entry &e)
 {
-    const quint32 rowsBefore = f->state.frameCount();
-    f->state.transparentOn() = e.kind == Kind::TransparentSent || e.kind == Kind::TransparentReceived;
-    f->state.transIdOffset() = e.offset;
+    const quint32 rowsBefore = f->state.frameCount;
+    f->state.transparentOn = e.kind == Kind::TransparentSent || e.kind == Kind::TransparentReceived;
+    f->state.transIdOffset = e.offset;
     switch (e.kind) {
     case Kind::Sent:
         for (int k = 0; k < 5; ++k)
@@ -208,7 +213,7 @@ void RecordingTest::run(const Entry &e)
         f->hub.send(e.wire);
         break;
     }
-    QTRY_COMPARE(f->state.frameCount(), rowsBefore + quint32(e.rows));
+    QTRY_COMPARE(f->state.frameCount, rowsBefore + quint32(e.rows));
     QCOMPARE(f->boxes.boxes.size(), 0);
 }
 
@@ -329,10 +334,10 @@ void RecordingTest::times_shareTheReadAndNeverGoBack()
                              handled = wallClockMicros();
                      });
     f->hub.send(canFrame("00 00 01 01 01") + canFrame("00 00 01 02 02") + canFrame("00 00 01 03 03"));
-    QTRY_COMPARE(f->state.frameCount(), 3u);
+    QTRY_COMPARE(f->state.frameCount, 3u);
     run(entries().first());
     f->hub.send(canFrame("00 00 01 04 04"));
-    QTRY_COMPARE(f->state.frameCount(), 5u);
+    QTRY_COMPARE(f->state.frameCount, 5u);
     f->window.stopRecording();
 
     const QList<Line> lines = readLog(logPath());
@@ -360,19 +365,42 @@ void RecordingTest::contextMenu_startsAndStopsWithStatusLines()
     FileDialogAnswer answer(logPath());
     start->trigger();
     QVERIFY(answer.answered);
-    QVERIFY(f->state.recorder().isRecording());
+    QVERIFY(f->window.frameRecorder().isRecording());
     QVERIFY(!start->isEnabled());
     QVERIFY(stop->isEnabled());
     const QString shown = QDir::toNativeSeparators(logPath());
     QCOMPARE(f->receiveLines().last(), QStringLiteral("开始记录：%1").arg(shown));
 
     f->hub.send(canFrame("00 00 01 23 01") + canFrame("00 00 01 24 02"));
-    QTRY_COMPARE(f->state.frameCount(), 2u);
+    QTRY_COMPARE(f->state.frameCount, 2u);
     stop->trigger();
     QCOMPARE(f->receiveLines().last(), QStringLiteral("停止记录：%1，已写入 2 帧").arg(shown));
     QVERIFY(start->isEnabled());
     QVERIFY(!stop->isEnabled());
     QCOMPARE(readLog(logPath()).size(), 2);
+}
+
+// Qt's dialog remembers the last folder any Qt program visited; one left at
+// /proc hangs the dialog listing it.
+void RecordingTest::contextMenu_dialogStartsInHomeThenInLastRecordingsFolder()
+{
+    if (QDir::homePath() != QDir(qEnvironmentVariable("CANHUB_TEST_HOME")).absolutePath())
+        QSKIP("writes Qt's dialog history: only in the home CTest gives the test");
+    QSettings qtDialogs(QSettings::UserScope, QStringLiteral("QtProject"));
+    qtDialogs.setValue(QStringLiteral("FileDialog/lastVisited"), QUrl(QStringLiteral("file:///proc")));
+    qtDialogs.sync();
+
+    FileDialogAnswer first{QString()};
+    tableAction(QStringLiteral("开始记录…"))->trigger();
+    QVERIFY(first.answered);
+    QCOMPARE(first.directory, QDir::homePath());
+
+    QVERIFY(f->window.startRecording(logPath()));
+    f->window.stopRecording();
+    FileDialogAnswer second{QString()};
+    tableAction(QStringLiteral("开始记录…"))->trigger();
+    QVERIFY(second.answered);
+    QCOMPARE(second.directory, QFileInfo(logPath()).absolutePath());
 }
 
 void RecordingTest::contextMenu_cancelledDialogRecordsNothing()
@@ -381,7 +409,7 @@ void RecordingTest::contextMenu_cancelledDialogRecordsNothing()
     FileDialogAnswer answer{QString()};
     tableAction(QStringLiteral("开始记录…"))->trigger();
     QVERIFY(answer.answered);
-    QVERIFY(!f->state.recorder().isRecording());
+    QVERIFY(!f->window.frameRecorder().isRecording());
     QCOMPARE(f->receiveText(), before);
     QCOMPARE(QDir(dir->path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList());
 }
@@ -403,7 +431,7 @@ void RecordingTest::portClose_endsTheFile()
     QVERIFY(f->window.startRecording(logPath()));
     run(entries().at(5));
     f->closePort();
-    QVERIFY(!f->state.recorder().isRecording());
+    QVERIFY(!f->window.frameRecorder().isRecording());
     QCOMPARE(f->receiveLines().last(),
              QStringLiteral("停止记录：%1，已写入 1 帧").arg(QDir::toNativeSeparators(logPath())));
     QCOMPARE(readLog(logPath()).size(), 1);
@@ -424,14 +452,14 @@ void RecordingTest::recordOption_recordsFromTheStart()
     addProgramOptions(without);
     QVERIFY(without.parse({QStringLiteral("canhub")}));
     startRequestedRecording(f->window, without);
-    QVERIFY(!f->state.recorder().isRecording());
+    QVERIFY(!f->window.frameRecorder().isRecording());
 
     QCommandLineParser parser;
     addProgramOptions(parser);
     QVERIFY(parser.parse({QStringLiteral("canhub"), QStringLiteral("--record"), logPath()}));
     startRequestedRecording(f->window, parser);
-    QVERIFY(f->state.recorder().isRecording());
-    QCOMPARE(f->state.recorder().fileName(), logPath());
+    QVERIFY(f->window.frameRecorder().isRecording());
+    QCOMPARE(f->window.frameRecorder().fileName(), logPath());
     run(entries().at(5));
     f->window.stopRecording();
     QCOMPARE(readLog(logPath()).size(), 1);
@@ -471,7 +499,7 @@ void RecordingTest::failure_stopsWithErrorBox()
         QCOMPARE(f->boxes.boxes[0].title, QStringLiteral("Error"));
         QVERIFY2(f->boxes.onlyText().contains(shown), qPrintable(f->boxes.onlyText()));
         QVERIFY2(f->boxes.onlyText().contains(reason), qPrintable(f->boxes.onlyText()));
-        QVERIFY(!f->state.recorder().isRecording());
+        QVERIFY(!f->window.frameRecorder().isRecording());
         QVERIFY(!f->receiveText().contains(QStringLiteral("开始记录")));
         return;
     }
@@ -482,7 +510,7 @@ void RecordingTest::failure_stopsWithErrorBox()
     QCOMPARE(f->boxes.boxes[0].title, QStringLiteral("Error"));
     QVERIFY2(f->boxes.onlyText().contains(shown), qPrintable(f->boxes.onlyText()));
     QVERIFY2(f->boxes.onlyText().contains(reason), qPrintable(f->boxes.onlyText()));
-    QVERIFY(!f->state.recorder().isRecording());
+    QVERIFY(!f->window.frameRecorder().isRecording());
     QVERIFY(f->receiveText().contains(QStringLiteral("停止记录：%1").arg(shown)));
 
     f->boxes.clear();
@@ -497,7 +525,7 @@ void RecordingTest::recordingOff_writesNothing()
     for (const Entry &e : entries())
         run(e);
     QDir::setCurrent(oldCurrent);
-    QVERIFY(!f->state.recorder().isRecording());
+    QVERIFY(!f->window.frameRecorder().isRecording());
     QCOMPARE(QDir(dir->path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList());
     QVERIFY(!f->receiveText().contains(QStringLiteral("记录")));
 }
@@ -505,10 +533,10 @@ void RecordingTest::recordingOff_writesNothing()
 void RecordingTest::receiveWindow_savesAsText()
 {
     f->hub.send(canFrame("00 00 01 23 01"));
-    QTRY_COMPARE(f->state.frameCount(), 1u);
-    f->state.appendStatusLine(QStringLiteral("中文状态行"));
+    QTRY_COMPARE(f->state.frameCount, 1u);
+    f->window.receiveView().appendStatusLine(QStringLiteral("中文状态行"));
 
-    std::unique_ptr<QMenu> menu(f->state.receiveWindowMenu());
+    std::unique_ptr<QMenu> menu(f->window.receiveWindowMenu(QPoint()));
     QStringList texts;
     QAction *save = nullptr;
     const auto actions = menu->actions();

@@ -32,16 +32,16 @@ private:
 void SendWindowTest::prepare()
 {
     // Every press must clear it, whatever the outcome.
-    f->state.channelSaveActive() = true;
+    f->state.channelSaveActive = true;
 }
 
 void SendWindowTest::saveTargets(quint8 mask)
 {
-    quint8 *tx = f->state.txFrameData();
+    quint8 *tx = f->state.txFrame;
     std::memset(tx, 0, TxFrameSize);
     std::memcpy(tx, "\x55\x01\x41\x01", 4);
     tx[6] = mask;
-    f->state.forwardSaved() = true;
+    f->state.forwardSaved = true;
 }
 
 void SendWindowTest::type(const QString &format, const QString &frameType, const QString &id, const QString &data)
@@ -107,7 +107,7 @@ void SendWindowTest::send_writesEchoesAndLogsFrame()
     saveTargets(quint8(mask));
     type(format, frameType, id, data);
     f->check("isHexSend", hexSend);
-    f->state.appendStatusLine(QStringLiteral("转发通道设置保存成功"));
+    f->window.receiveView().appendStatusLine(QStringLiteral("转发通道设置保存成功"));
     f->click("sendButton");
 
     QCOMPARE(f->hub.waitForWritten(wire.size()), wire);
@@ -117,10 +117,10 @@ void SendWindowTest::send_writesEchoesAndLogsFrame()
     QCOMPARE(f->receiveText(), QStringLiteral("转发通道设置保存成功") + hexText(wire) + QStringLiteral("\n"));
     QCOMPARE(f->logRowTexts(0), QStringList({"1", "0x01", format, frameType, loggedId,
                                              QString::number(quint8(wire.at(4))), hexText(wire)}));
-    QVERIFY(!f->state.channelSaveActive());
+    QVERIFY(!f->state.channelSaveActive);
 
     // The frame is the one held in txFrame, and the next press sends it again.
-    QCOMPARE(f->state.txFrame().left(wire.size()), wire);
+    QCOMPARE(bytesOf(f->state.txFrame).left(wire.size()), wire);
     f->click("sendButton");
     QCOMPARE(f->hub.waitForWritten(wire.size()), wire);
     QCOMPARE(f->logRowTexts(1).first(), QStringLiteral("2"));
@@ -189,8 +189,8 @@ void SendWindowTest::send_refused()
     QVERIFY(f->hub.staysSilent());
     QCOMPARE(f->receiveText(), QString());
     QCOMPARE(f->logRowTexts(0).join(QString()), QString());
-    QCOMPARE(f->state.frameCount(), 0u);
-    QVERIFY(!f->state.channelSaveActive());
+    QCOMPARE(f->state.frameCount, 0u);
+    QVERIFY(!f->state.channelSaveActive);
 }
 
 void SendWindowTest::transparentSend_data()
@@ -258,12 +258,11 @@ void SendWindowTest::transparentSend()
     QFETCH(QString, loggedId);
 
     // Neither the frame kind nor the saved targets play a part here.
-    f->state.transparentOn() = true;
-    f->state.transparentOff() = false;
+    f->state.transparentOn = true;
     f->choose("TransFrameType", transType);
     f->setText("OffsetBit", offset);
     type(QStringLiteral("NO"), frameType, id, data);
-    f->state.appendStatusLine(QStringLiteral("透传设置成功"));
+    f->window.receiveView().appendStatusLine(QStringLiteral("透传设置成功"));
     f->click("sendButton");
 
     if (wire.isEmpty()) {
@@ -282,9 +281,9 @@ void SendWindowTest::transparentSend()
         QCOMPARE(f->boxes.boxes.first().text, message);
     }
     QCOMPARE(f->receiveText(), QStringLiteral("透传设置成功"));
-    QCOMPARE(f->state.transFrameLength(), 0);
-    QCOMPARE(f->state.transFrame(), QByteArray(FrameBufferSize, 0));
-    QVERIFY(!f->state.channelSaveActive());
+    QCOMPARE(f->state.transFrameLength, 0);
+    QCOMPARE(bytesOf(f->state.transFrame), QByteArray(FrameBufferSize, 0));
+    QVERIFY(!f->state.channelSaveActive);
 }
 
 void SendWindowTest::press_endsSaveSoRepliesPassThrough_data()
@@ -300,17 +299,16 @@ void SendWindowTest::press_endsSaveSoRepliesPassThrough()
 {
     QFETCH(bool, press);
 
-    f->state.transparentOn() = true;
-    f->state.transparentOff() = false;
+    f->state.transparentOn = true;
     if (press)
         f->click("sendButton");
-    QCOMPARE(f->state.channelSaveActive(), !press);
+    QCOMPARE(f->state.channelSaveActive, !press);
 
     const QByteArray ack = hex("55 01 31 01 06 00 08 22 82 03 e8 21 aa");
     f->hub.send(ack);
     QTRY_VERIFY(f->receiveText().contains(hexText(ack)));
-    QCOMPARE(f->state.transRxBuffer(), press ? ack : QByteArray());
-    QVERIFY(f->state.rxBuffer().isEmpty());
+    QCOMPARE(f->state.transRxBuffer, press ? ack : QByteArray());
+    QVERIFY(f->state.rxBuffer.isEmpty());
     QVERIFY(f->boxes.boxes.isEmpty());
 }
 

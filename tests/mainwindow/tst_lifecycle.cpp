@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QPushButton>
 #include <QTest>
+#include <QTextEdit>
 
 // The window right after construction, and what the program adds to it.
 class LifecycleTest : public QObject
@@ -15,7 +16,7 @@ class LifecycleTest : public QObject
 private slots:
     void presented_hasTitleAndIcon();
     void constructed_widgetsAtInitialValues();
-    void constructed_stateAtInitialValues();
+    void constructed_sessionSeesTheWidgets();
 };
 
 void LifecycleTest::presented_hasTitleAndIcon()
@@ -55,32 +56,28 @@ void LifecycleTest::constructed_widgetsAtInitialValues()
         QVERIFY2(!c->isChecked(), qPrintable(c->objectName()));
 }
 
-void LifecycleTest::constructed_stateAtInitialValues()
+// The receive path obeys these widgets; the session must see what they show
+// from the start and after every change.
+void LifecycleTest::constructed_sessionSeesTheWidgets()
 {
     MainWindow window;
-    MainWindowTestAccess s(window);
-    for (int k = 0; k < ChannelCount; ++k) {
-        QCOMPARE(s.channelFrame(k), QByteArray(FrameBufferSize, 0));
-        QVERIFY(!s.channelReplyPending(k));
-    }
-    QCOMPARE(s.txFrame(), QByteArray(TxFrameSize, 0));
-    QCOMPARE(s.queryFrame(), QByteArray(FrameBufferSize, 0));
-    QCOMPARE(s.transSetFrame(), QByteArray(FrameBufferSize, 0));
-    QCOMPARE(s.transFrame(), QByteArray(FrameBufferSize, 0));
-    QCOMPARE(s.transFrameLength(), 0);
-    QVERIFY(s.resetFrame().isEmpty() && s.rxBuffer().isEmpty() && s.transRxBuffer().isEmpty());
-    QVERIFY(s.lastCommand() == nullptr);
-    QVERIFY(!s.forwardSaved() && !s.transReplyPending() && !s.versionReplyPending() && !s.queryReplyPending());
-    QVERIFY(!s.resetReplyPending() && !s.channelSaveActive() && !s.transparentOn());
-    QVERIFY(s.transparentOff() && s.receiveDisplayOn());
-    QCOMPARE(s.configStep(), 0);
-    QCOMPARE(s.frameCount(), 0u);
-    QCOMPARE(s.logRow(), 0);
-    QCOMPARE(s.transIdOffset(), 0);
-    QVERIFY(s.sentRecord().frame == nullptr && s.sentRecord().frameId.isEmpty());
-    QVERIFY(s.receivedRecord().frame.isEmpty() && s.transRxFrame().bytes.isEmpty());
-    QVERIFY(!s.rxTimer().isActive());
-    QVERIFY(s.serial() == nullptr);
+    const HubState &s = window.session().state();
+    QVERIFY(!window.session().isPortOpen());
+    QVERIFY(s.receiveDisplayOn && !s.sendWindowBlank);
+    QCOMPARE(s.transFrameType, IdChoice::NotChosen);
+    QCOMPARE(s.transSwitch, TransSwitchChoice::NotChosen);
+
+    window.findChild<QComboBox *>(QStringLiteral("TransFrameType"))->setCurrentText(QStringLiteral("extended"));
+    window.findChild<QComboBox *>(QStringLiteral("TransSwitch"))->setCurrentText(QStringLiteral("TransOff"));
+    auto *sendWindow = window.findChild<QTextEdit *>(QStringLiteral("textEdit_2"));
+    sendWindow->setPlainText(QStringLiteral(" "));
+    QCOMPARE(s.transFrameType, IdChoice::Extended);
+    QCOMPARE(s.transSwitch, TransSwitchChoice::Off);
+    QVERIFY(s.sendWindowBlank);
+    sendWindow->setPlainText(QStringLiteral("  "));
+    QVERIFY(!s.sendWindowBlank);
+    window.findChild<QPushButton *>(QStringLiteral("startOrstop"))->click();
+    QVERIFY(!s.receiveDisplayOn);
 }
 
 QTEST_MAIN(LifecycleTest)

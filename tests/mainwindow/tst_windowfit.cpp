@@ -59,8 +59,8 @@ void WindowFitTest::startSize_frameLineOnOneLine()
     QFETCH(QByteArray, frame);
     // Enough lines for the vertical scroll bar, which narrows the text.
     for (int i = 0; i < 100; ++i)
-        f->state.appendStatusLine(QStringLiteral("正常通信状态"));
-    f->window.processReceived(frame);
+        f->window.receiveView().appendStatusLine(QStringLiteral("正常通信状态"));
+    f->session.processReceived(frame);
     QTRY_VERIFY(view->verticalScrollBar()->isVisible());
 
     QTextBlock block = view->document()->lastBlock();

@@ -32,8 +32,8 @@ inline QString shown(const QStringList &lines)
 // Everything the window wrote that is still on its way, taken from the line.
 inline QByteArray written(HubFixture &f)
 {
-    if (f.state.serial())
-        f.state.serial()->flush();
+    if (f.session.reader().port())
+        f.session.reader().port()->flush();
     return f.hub.takeWritten();
 }
 

@@ -120,37 +120,37 @@ void AcknowledgementsTest::channelAcknowledgement()
 
     // Every channel pending, so the channel number alone picks the frame.
     for (int k = 0; k < ChannelCount; ++k) {
-        place(f->state.channelFrameData(k), channelFrame(k));
-        f->state.channelReplyPending(k) = true;
+        place(f->state.channelFrames[k], channelFrame(k));
+        f->state.channelReplyPending[k] = true;
     }
-    f->state.configStep() = UartChannel; // nothing is sent after this one
-    f->state.lastCommand() = f->state.channelFrameAddress(channel);
+    f->state.configStep = UartChannel; // nothing is sent after this one
+    f->state.lastCommand = f->state.channelFrames[channel];
 
     const QByteArray reply = echo(channelFrame(channel));
-    f->window.processReceived(positive ? reply : changed(reply, 9));
+    f->session.processReceived(positive ? reply : changed(reply, 9));
 
     QCOMPARE(statusText(*f), shown({line}));
-    QCOMPARE(f->state.channelReplyPending(channel), !positive);
-    QVERIFY(allZero(f->state.channelFrame(channel)));
+    QCOMPARE(f->state.channelReplyPending[channel], !positive);
+    QVERIFY(allZero(bytesOf(f->state.channelFrames[channel])));
     for (int k = 0; k < ChannelCount; ++k) {
         if (k != channel)
-            QCOMPARE(f->state.channelFrame(k).left(13), channelFrame(k));
+            QCOMPARE(bytesOf(f->state.channelFrames[k]).left(13), channelFrame(k));
     }
-    QCOMPARE(f->state.rxBuffer(), QByteArray());
+    QCOMPARE(f->state.rxBuffer, QByteArray());
 }
 
 void AcknowledgementsTest::channelAcknowledgement_noPendingChannel_ignored()
 {
-    place(f->state.channelFrameData(0), channelFrame(0));
-    f->state.channelReplyPending(0) = true;
-    f->state.lastCommand() = f->state.channelFrameAddress(0);
+    place(f->state.channelFrames[0], channelFrame(0));
+    f->state.channelReplyPending[0] = true;
+    f->state.lastCommand = f->state.channelFrames[0];
 
-    f->window.processReceived(echo(channelFrame(3)));
+    f->session.processReceived(echo(channelFrame(3)));
 
     QCOMPARE(statusText(*f), QString());
-    QVERIFY(f->state.channelReplyPending(0));
-    QCOMPARE(f->state.channelFrame(0).left(13), channelFrame(0));
-    QCOMPARE(f->state.rxBuffer(), QByteArray());
+    QVERIFY(f->state.channelReplyPending[0]);
+    QCOMPARE(bytesOf(f->state.channelFrames[0]).left(13), channelFrame(0));
+    QCOMPARE(f->state.rxBuffer, QByteArray());
 }
 
 void AcknowledgementsTest::nothingSentYet_acknowledgementIgnored_data()
@@ -163,20 +163,20 @@ void AcknowledgementsTest::nothingSentYet_acknowledgementIgnored_data()
 void AcknowledgementsTest::nothingSentYet_acknowledgementIgnored()
 {
     QFETCH(QByteArray, reply);
-    place(f->state.channelFrameData(2), channelFrame(2));
-    f->state.channelReplyPending(2) = true;
-    place(f->state.transSetFrameData(), transOpen);
-    f->state.transReplyPending() = true;
+    place(f->state.channelFrames[2], channelFrame(2));
+    f->state.channelReplyPending[2] = true;
+    place(f->state.transSetFrame, transOpen);
+    f->state.transReplyPending = true;
     f->choose("TransSwitch", QStringLiteral("TransOpen"));
 
-    f->window.processReceived(reply + hex("55 01 c2 01 00 97 aa"));
+    f->session.processReceived(reply + hex("55 01 c2 01 00 97 aa"));
 
     QCOMPARE(statusText(*f), shown({"读取固件版本成功\n", "", "读取固件版本成功\n"}));
-    QVERIFY(f->state.channelReplyPending(2));
-    QCOMPARE(f->state.channelFrame(2).left(13), channelFrame(2));
-    QCOMPARE(f->state.transSetFrame().left(10), transOpen);
-    QVERIFY(!f->state.transparentOn());
-    QCOMPARE(f->state.rxBuffer(), QByteArray());
+    QVERIFY(f->state.channelReplyPending[2]);
+    QCOMPARE(bytesOf(f->state.channelFrames[2]).left(13), channelFrame(2));
+    QCOMPARE(bytesOf(f->state.transSetFrame).left(10), transOpen);
+    QVERIFY(!f->state.transparentOn);
+    QCOMPARE(f->state.rxBuffer, QByteArray());
 }
 
 void AcknowledgementsTest::transparentAcknowledgement_data()
@@ -209,22 +209,21 @@ void AcknowledgementsTest::transparentAcknowledgement()
     QFETCH(bool, stillPending);
 
     f->choose("TransSwitch", switchEntry);
-    f->state.transparentOn() = wasOn;
-    f->state.transparentOff() = !wasOn;
-    place(f->state.transSetFrameData(), transOpen);
-    f->state.lastCommand() = f->state.transSetFrameAddress();
-    f->state.transReplyPending() = true;
-    f->state.transRxBuffer() = hex("12 34 56");
+    f->state.transparentOn = wasOn;
+    place(f->state.transSetFrame, transOpen);
+    f->state.lastCommand = f->state.transSetFrame;
+    f->state.transReplyPending = true;
+    f->state.transRxBuffer = hex("12 34 56");
 
     const QByteArray reply = echo(transOpen);
-    f->window.processReceived(positive ? reply : changed(reply, 7));
+    f->session.processReceived(positive ? reply : changed(reply, 7));
 
     QCOMPARE(statusText(*f), shown(lines));
-    QCOMPARE(f->state.transparentOn(), on);
+    QCOMPARE(f->state.transparentOn, on);
     QCOMPARE(f->state.transparentOff(), !on);
-    QCOMPARE(f->state.transReplyPending(), stillPending);
-    QCOMPARE(f->state.transRxBuffer(), positive ? QByteArray() : hex("12 34 56"));
-    QVERIFY(allZero(f->state.transSetFrame()));
+    QCOMPARE(f->state.transReplyPending, stillPending);
+    QCOMPARE(f->state.transRxBuffer, positive ? QByteArray() : hex("12 34 56"));
+    QVERIFY(allZero(bytesOf(f->state.transSetFrame)));
 }
 
 // The acknowledged frame is gone, so the same echo again matches nothing.
@@ -232,11 +231,11 @@ void AcknowledgementsTest::transparentAcknowledgement()
 void AcknowledgementsTest::transparentAcknowledgement_repeated_negative()
 {
     f->choose("TransSwitch", QStringLiteral("TransOff"));
-    place(f->state.transSetFrameData(), transOpen);
-    f->state.lastCommand() = f->state.transSetFrameAddress();
-    f->state.transReplyPending() = true;
+    place(f->state.transSetFrame, transOpen);
+    f->state.lastCommand = f->state.transSetFrame;
+    f->state.transReplyPending = true;
 
-    f->window.processReceived(echo(transOpen) + echo(transOpen));
+    f->session.processReceived(echo(transOpen) + echo(transOpen));
 
     QCOMPARE(statusText(*f), shown({"数据透传设置成功\r\n", "数据透传关闭\r\n", "数据透传设置失败\r\n"}));
     QVERIFY(f->state.transparentOff());
@@ -259,14 +258,14 @@ void AcknowledgementsTest::resetReply()
 {
     QFETCH(QByteArray, reply);
     QFETCH(QString, line);
-    f->state.resetFrame() = resetRequest;
-    f->state.resetReplyPending() = true;
+    f->state.resetFrame = resetRequest;
+    f->state.resetReplyPending = true;
 
-    f->window.processReceived(reply);
+    f->session.processReceived(reply);
 
     QCOMPARE(statusText(*f), shown({line}));
-    QVERIFY(!f->state.resetReplyPending());
-    QCOMPARE(f->state.resetFrame(), resetRequest);
+    QVERIFY(!f->state.resetReplyPending);
+    QCOMPARE(f->state.resetFrame, resetRequest);
 }
 
 void AcknowledgementsTest::versionReply_data()
@@ -292,14 +291,14 @@ void AcknowledgementsTest::versionReply()
     QFETCH(QByteArray, reply);
     QFETCH(QString, version);
     QFETCH(QString, hexLine);
-    f->state.versionReplyPending() = true;
+    f->state.versionReplyPending = true;
 
-    f->window.processReceived(reply);
+    f->session.processReceived(reply);
 
     QCOMPARE(f->find<QLabel>("FirmwareV")->text(), version);
     QCOMPARE(statusText(*f), shown({"读取固件版本成功\n", hexLine, "读取固件版本成功\n"}));
-    QVERIFY(!f->state.versionReplyPending());
-    QCOMPARE(f->state.rxBuffer(), QByteArray());
+    QVERIFY(!f->state.versionReplyPending);
+    QCOMPARE(f->state.rxBuffer, QByteArray());
 }
 
 void AcknowledgementsTest::queryReply_data()
@@ -364,13 +363,13 @@ void AcknowledgementsTest::queryReply()
 {
     QFETCH(QByteArray, reply);
     QFETCH(QStringList, lines);
-    f->state.queryReplyPending() = true;
+    f->state.queryReplyPending = true;
 
-    f->window.processReceived(reply);
+    f->session.processReceived(reply);
 
     QCOMPARE(statusText(*f), shown(lines));
-    QVERIFY(!f->state.queryReplyPending());
-    QCOMPARE(f->state.rxBuffer(), QByteArray());
+    QVERIFY(!f->state.queryReplyPending);
+    QCOMPARE(f->state.rxBuffer, QByteArray());
 }
 
 QTEST_MAIN(AcknowledgementsTest)

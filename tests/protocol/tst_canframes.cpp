@@ -1,6 +1,6 @@
 #include "support/hubtestcase.h"
-#include "framelog/framelog.h"
-#include "protocol/receivebounds.h"
+#include "mainwindow/framelogtable.h"
+#include "session/receivebounds.h"
 #include "support/hubfixture.h"
 
 #include <QLabel>
@@ -68,7 +68,7 @@ private:
 QStringList CanFramesTest::loggedRows() const
 {
     QStringList rows;
-    const int count = int(qMin(f->state.frameCount(), quint32(LogRowCount)));
+    const int count = int(qMin(f->state.frameCount, quint32(LogRowCount)));
     for (int r = 0; r < count; ++r)
         rows << f->logRowTexts(r).mid(1).join(QLatin1Char('|'));
     return rows;
@@ -152,21 +152,23 @@ void CanFramesTest::canFrames_loggedInOrder()
     QFETCH(QStringList, rows);
     QFETCH(QByteArray, kept);
 
-    f->state.processCanFrames(buffer);
+    CanFrame last;
+    QObject::connect(&f->session, &HubSession::frameLogged, [&last](quint32, const CanFrame &frame) { last = frame; });
+    f->session.processCanFrames(buffer);
     QCOMPARE(loggedRows(), rows);
     QCOMPARE(buffer, kept);
     if (!rows.isEmpty())
-        QCOMPARE(f->state.receivedRecord().frame, hex(qPrintable(rows.last().section('|', 5).remove(' '))));
+        QCOMPARE(last.link, hex(qPrintable(rows.last().section('|', 5).remove(' '))));
 }
 
 void CanFramesTest::canFrames_splitFrameLoggedWhenRestArrives()
 {
     QByteArray buffer = standardData + extendedRemote.left(5);
-    f->state.processCanFrames(buffer);
+    f->session.processCanFrames(buffer);
     QCOMPARE(loggedRows(), QStringList{standardDataRow});
 
     buffer += extendedRemote.mid(5);
-    f->state.processCanFrames(buffer);
+    f->session.processCanFrames(buffer);
     QCOMPARE(loggedRows(), QStringList({standardDataRow, extendedRemoteRow}));
     QVERIFY(buffer.isEmpty());
 }
@@ -180,9 +182,9 @@ void CanFramesTest::canFrames_manyGarbledFramesInOneBuffer()
     for (int k = 0; k < frames; ++k)
         buffer += (k % 3 == 1 ? wrongEndByte : k % 3 == 2 ? lostByte : QByteArray())
             + makeFrame(Command::CanFrame, hex("00 00") + char(k >> 8 & 0x07) + char(k & 0xFF));
-    f->state.processCanFrames(buffer);
+    f->session.processCanFrames(buffer);
 
-    QCOMPARE(f->state.frameCount(), quint32(frames));
+    QCOMPARE(f->state.frameCount, quint32(frames));
     QVERIFY(buffer.isEmpty());
     const int last = frames - 1;
     QCOMPARE(f->logRowTexts(last % 10).at(4), QStringLiteral("0x%1").arg(last & 0x7FF, 4, 16, QLatin1Char('0')));
@@ -228,8 +230,8 @@ void CanFramesTest::transparentData_cutIntoChunks()
     QFETCH(QByteArray, kept);
 
     f->choose("TransFrameType", mode);
-    f->state.transIdOffset() = offset;
-    f->state.processTransparentData(buffer);
+    f->state.transIdOffset = offset;
+    f->session.processTransparentData(buffer);
 
     QStringList logged;
     for (const QString &r : loggedRows()) {
@@ -245,14 +247,14 @@ void CanFramesTest::transparentData_cutIntoChunks()
 void CanFramesTest::transparentData_modeNoKeepsNewestBytes()
 {
     QByteArray buffer(TransRxBufferMax - 1, 0x11);
-    f->state.processTransparentData(buffer);
+    f->session.processTransparentData(buffer);
     QCOMPARE(buffer.size(), TransRxBufferMax - 1);
 
     buffer += hex("22 33 44");
-    f->state.processTransparentData(buffer);
+    f->session.processTransparentData(buffer);
     QCOMPARE(buffer.size(), TransRxBufferMax);
     QVERIFY(buffer.endsWith(hex("22 33 44")));
-    QCOMPARE(f->state.frameCount(), 0u);
+    QCOMPARE(f->state.frameCount, 0u);
 }
 
 void CanFramesTest::read_framesWithNeighbours_data()
@@ -282,25 +284,25 @@ void CanFramesTest::read_framesWithNeighbours()
     QFETCH(QStringList, rows);
     QFETCH(QString, version);
 
-    f->state.versionReplyPending() = !version.isEmpty();
-    f->window.processReceived(read);
+    f->state.versionReplyPending = !version.isEmpty();
+    f->session.processReceived(read);
 
     QCOMPARE(loggedRows(), rows);
     QCOMPARE(f->find<QLabel>("FirmwareV")->text(), version);
-    QCOMPARE(f->state.rxBuffer(), QByteArray());
+    QCOMPARE(f->state.rxBuffer, QByteArray());
 }
 
 void CanFramesTest::read_splitFrameOverTheLine()
 {
     QVERIFY(f->openPort());
     f->hub.send(standardData + extendedRemote.left(5));
-    QTRY_COMPARE(f->state.frameCount(), 1u);
-    QTRY_COMPARE(f->state.rxBuffer(), extendedRemote.left(5));
+    QTRY_COMPARE(f->state.frameCount, 1u);
+    QTRY_COMPARE(f->state.rxBuffer, extendedRemote.left(5));
 
     f->hub.send(extendedRemote.mid(5));
-    QTRY_COMPARE(f->state.frameCount(), 2u);
+    QTRY_COMPARE(f->state.frameCount, 2u);
     QCOMPARE(loggedRows(), QStringList({standardDataRow, extendedRemoteRow}));
-    QVERIFY(f->state.rxBuffer().isEmpty());
+    QVERIFY(f->state.rxBuffer.isEmpty());
 }
 
 void CanFramesTest::read_displayOffHoldsFramesBack()
@@ -308,28 +310,27 @@ void CanFramesTest::read_displayOffHoldsFramesBack()
     QVERIFY(f->openPort());
     f->click("startOrstop");
     f->hub.send(standardData);
-    QTRY_COMPARE(f->state.rxBuffer(), standardData);
-    QCOMPARE(f->state.frameCount(), 0u);
+    QTRY_COMPARE(f->state.rxBuffer, standardData);
+    QCOMPARE(f->state.frameCount, 0u);
 
     f->click("startOrstop");
     f->hub.send(extendedRemote);
-    QTRY_COMPARE(f->state.frameCount(), 2u);
+    QTRY_COMPARE(f->state.frameCount, 2u);
     QCOMPARE(loggedRows(), QStringList({standardDataRow, extendedRemoteRow}));
-    QVERIFY(f->state.rxBuffer().isEmpty());
+    QVERIFY(f->state.rxBuffer.isEmpty());
 }
 
 void CanFramesTest::read_transparentChunks()
 {
     QVERIFY(f->openPort());
-    f->state.transparentOn() = true;
-    f->state.transparentOff() = false;
+    f->state.transparentOn = true;
     f->choose("TransFrameType", QStringLiteral("stdandard"));
     const QByteArray raw = hex("12 34 01 02 03 04 05 06 07 08 12 34 11 12 13 14 15 16 17 18 ab cd 21 22 23");
     f->hub.send(raw);
-    QTRY_COMPARE(f->state.frameCount(), 2u);
-    QCOMPARE(f->state.transRxBuffer(), raw.right(5));
+    QTRY_COMPARE(f->state.frameCount, 2u);
+    QCOMPARE(f->state.transRxBuffer, raw.right(5));
     QCOMPARE(f->logRowTexts(1).at(4), QStringLiteral("0x1234"));
-    QVERIFY(f->state.rxBuffer().isEmpty());
+    QVERIFY(f->state.rxBuffer.isEmpty());
 }
 
 QTEST_MAIN(CanFramesTest)

@@ -1,6 +1,6 @@
 #include "support/hubtestcase.h"
-#include "framelog/framelog.h"
-#include "protocol/receivebounds.h"
+#include "mainwindow/framelogtable.h"
+#include "session/receivebounds.h"
 #include "receivetext.h"
 
 #include <QComboBox>
@@ -52,15 +52,14 @@ QString channelLine(int k, bool positive)
 
 void setTransparent(HubFixture &f)
 {
-    f.state.transparentOn() = true;
-    f.state.transparentOff() = false;
+    f.state.transparentOn = true;
 }
 
 // The frames in the log, oldest first, from its data column.
 QList<QByteArray> loggedFrames(HubFixture &f)
 {
     QList<QByteArray> frames;
-    for (int row = 0; row < int(f.state.frameCount()) && row < LogRowCount; ++row)
+    for (int row = 0; row < int(f.state.frameCount) && row < LogRowCount; ++row)
         frames << QByteArray::fromHex(f.logRowTexts(row).value(DataColumn).toLatin1());
     return frames;
 }
@@ -161,7 +160,7 @@ void DispatcherTest::reads_outcome_data()
     QTest::newRow("transparent: an awaited reply is searched for")
         << Setup([](HubFixture &f) {
                setTransparent(f);
-               f.state.versionReplyPending() = true;
+               f.state.versionReplyPending = true;
            })
         << QList<QByteArray>{versionReply} << versionLines << QList<QByteArray>{} << none << none;
     QTest::newRow("transparent: send window holding one space")
@@ -172,7 +171,7 @@ void DispatcherTest::reads_outcome_data()
            })
         << QList<QByteArray>{raw + raw} << QStringList{} << QList<QByteArray>{} << raw + raw << none;
     QTest::newRow("display off holds CAN frames back")
-        << Setup([](HubFixture &f) { f.state.receiveDisplayOn() = false; })
+        << Setup([](HubFixture &f) { f.state.receiveDisplayOn = false; })
         << QList<QByteArray>{canFrame(1), canFrame(2)} << QStringList{} << QList<QByteArray>{}
         << canFrame(1) + canFrame(2) << none;
 }
@@ -188,27 +187,25 @@ void DispatcherTest::reads_outcome()
 
     setup(*f);
     for (const QByteArray &read : reads)
-        f->window.processReceived(read);
+        f->session.processReceived(read);
 
     QCOMPARE(statusText(*f), shown(lines));
     QCOMPARE(loggedFrames(*f), logged);
-    QCOMPARE(f->state.rxBuffer().toHex(' '), rxLeft.toHex(' '));
-    QCOMPARE(f->state.transRxBuffer().toHex(' '), transLeft.toHex(' '));
+    QCOMPARE(f->state.rxBuffer.toHex(' '), rxLeft.toHex(' '));
+    QCOMPARE(f->state.transRxBuffer.toHex(' '), transLeft.toHex(' '));
     QCOMPARE(written(*f), QByteArray()); // only the save sequence answers the hub
 }
 
 void DispatcherTest::read_shownBeforeDecoderLines()
 {
-    // An empty read resets receivedRecord and nothing else.
-    f->state.rxBuffer() = hex("55 01");
-    f->state.receivedRecord().number = 77;
-    f->window.processReceived(QByteArray());
+    // An empty read changes nothing.
+    f->state.rxBuffer = hex("55 01");
+    f->session.processReceived(QByteArray());
     QCOMPARE(f->receiveText(), QString());
-    QCOMPARE(f->state.receivedRecord().number, 0u);
-    QCOMPARE(f->state.rxBuffer(), hex("55 01"));
-    f->state.rxBuffer().clear();
+    QCOMPARE(f->state.rxBuffer, hex("55 01"));
+    f->state.rxBuffer.clear();
 
-    f->window.processReceived(hex("55 01 c2 01 00 97 aa"));
+    f->session.processReceived(hex("55 01 c2 01 00 97 aa"));
     QCOMPARE(f->receiveLines().value(0), QStringLiteral("接收←55 01 c2 01 00 97 aa "));
     QCOMPARE(f->receiveLines().value(2), QStringLiteral("读取固件版本成功"));
 }
@@ -216,15 +213,15 @@ void DispatcherTest::read_shownBeforeDecoderLines()
 void DispatcherTest::displaySwitchedOn_logsHeldBackFrames()
 {
     f->click("startOrstop");
-    f->window.processReceived(canFrame(1) + canFrame(2).left(9));
-    f->window.processReceived(canFrame(2).mid(9));
+    f->session.processReceived(canFrame(1) + canFrame(2).left(9));
+    f->session.processReceived(canFrame(2).mid(9));
     QCOMPARE(loggedFrames(*f), QList<QByteArray>{});
     QCOMPARE(f->receiveText(), QString());
 
     f->click("startOrstop");
-    f->window.processReceived(canFrame(3));
+    f->session.processReceived(canFrame(3));
     QCOMPARE(loggedFrames(*f), (QList<QByteArray>{canFrame(1), canFrame(2), canFrame(3)}));
-    QCOMPARE(f->state.rxBuffer(), QByteArray());
+    QCOMPARE(f->state.rxBuffer, QByteArray());
 }
 
 void DispatcherTest::transOffAcknowledgement_afterRawTraffic_leavesTransparentMode()
@@ -232,25 +229,25 @@ void DispatcherTest::transOffAcknowledgement_afterRawTraffic_leavesTransparentMo
     setTransparent(*f);
     f->choose("TransSwitch", QStringLiteral("TransOff"));
     const QByteArray raw = hex("55 12 34 55 01 51 aa 00 55 01");
-    f->window.processReceived(raw);
-    QCOMPARE(f->state.rxBuffer(), QByteArray());
+    f->session.processReceived(raw);
+    QCOMPARE(f->state.rxBuffer, QByteArray());
 
     // The user switches transparent mode off.
     const QByteArray transOff = makeFrame(Command::TransparentSetting, hex("00 00 00"));
-    std::memcpy(f->state.transSetFrameData(), transOff.constData(), size_t(transOff.size()));
-    f->state.lastCommand() = f->state.transSetFrameAddress();
-    f->state.transReplyPending() = true;
+    std::memcpy(f->state.transSetFrame, transOff.constData(), size_t(transOff.size()));
+    f->state.lastCommand = f->state.transSetFrame;
+    f->state.transReplyPending = true;
 
     QByteArray reply = transOff;
     reply[FlagPos] = char(ResetAckFlag);
     reply[8] = 0x00;
-    f->window.processReceived(reply);
+    f->session.processReceived(reply);
 
     QCOMPARE(statusText(*f), shown({"数据透传设置成功\r\n", "数据透传关闭\r\n"}));
-    QVERIFY(!f->state.transparentOn());
+    QVERIFY(!f->state.transparentOn);
     QVERIFY(f->state.transparentOff());
-    QVERIFY(!f->state.transReplyPending());
-    QCOMPARE(f->state.transRxBuffer(), QByteArray());
+    QVERIFY(!f->state.transReplyPending);
+    QCOMPARE(f->state.transRxBuffer, QByteArray());
 }
 
 void DispatcherTest::heldBackBytes_boundedKeepingNewest_data()
@@ -271,7 +268,7 @@ void DispatcherTest::heldBackBytes_boundedKeepingNewest_data()
                f.setText("textEdit_2", QStringLiteral(" "));
            })
         << raw;
-    QTest::newRow("CAN frames, display off") << Setup([](HubFixture &f) { f.state.receiveDisplayOn() = false; })
+    QTest::newRow("CAN frames, display off") << Setup([](HubFixture &f) { f.state.receiveDisplayOn = false; })
                                              << frames;
 }
 
@@ -283,11 +280,11 @@ void DispatcherTest::heldBackBytes_boundedKeepingNewest()
 
     setup(*f);
     const int half = read.size() / 2;
-    f->window.processReceived(read.left(half));
-    f->window.processReceived(read.mid(half));
+    f->session.processReceived(read.left(half));
+    f->session.processReceived(read.mid(half));
 
-    QCOMPARE(f->state.rxBuffer().size(), RxBufferMax);
-    QVERIFY(f->state.rxBuffer() == read.right(RxBufferMax));
+    QCOMPARE(f->state.rxBuffer.size(), RxBufferMax);
+    QVERIFY(f->state.rxBuffer == read.right(RxBufferMax));
     // Both runs' drops in one line, once the dropping has stopped.
     const QString dropped = QStringLiteral("接收缓冲区已满，丢弃最早的%1字节").arg(read.size() - RxBufferMax);
     QTRY_COMPARE(f->receiveLines().filter(QStringLiteral("接收缓冲区已满")), QStringList{dropped});
@@ -341,23 +338,23 @@ void DispatcherTest::saveSequence_sendsNextPendingFrame()
     // As the save button leaves things once it has sent the first frame.
     for (int k : pending) {
         const QByteArray frame = channelFrame(k);
-        std::memcpy(f->state.channelFrameData(k), frame.constData(), size_t(frame.size()));
-        f->state.channelReplyPending(k) = true;
+        std::memcpy(f->state.channelFrames[k], frame.constData(), size_t(frame.size()));
+        f->state.channelReplyPending[k] = true;
     }
-    f->state.channelSaveActive() = true;
-    f->state.configStep() = stepBefore;
-    f->state.lastCommand() = f->state.channelFrameAddress(first);
+    f->state.channelSaveActive = true;
+    f->state.configStep = stepBefore;
+    f->state.lastCommand = f->state.channelFrames[first];
 
     for (int i = 0; i < reads.size(); ++i) {
-        f->window.processReceived(reads[i]);
+        f->session.processReceived(reads[i]);
         QCOMPARE(written(*f).toHex(' '), sentAfter[i].toHex(' '));
     }
     QCOMPARE(statusText(*f), shown(lines));
-    QCOMPARE(f->state.configStep(), stepAfter);
-    QCOMPARE(f->state.lastCommand(), f->state.channelFrameAddress(lastCommandAt));
+    QCOMPARE(f->state.configStep, stepAfter);
+    QCOMPARE(f->state.lastCommand, f->state.channelFrames[lastCommandAt]);
     for (int k = 0; k < ChannelCount; ++k)
-        QCOMPARE(f->state.channelReplyPending(k), pendingAfter.contains(k));
-    QCOMPARE(f->state.rxBuffer(), QByteArray());
+        QCOMPARE(f->state.channelReplyPending[k], pendingAfter.contains(k));
+    QCOMPARE(f->state.rxBuffer, QByteArray());
 }
 
 // Through the port and the quiet timer, as a hub answers.
@@ -367,11 +364,11 @@ void DispatcherTest::overThePort_requestAndReplyInPieces()
     QCOMPARE(f->hub.waitForWritten(7), hex("55 01 c2 01 00 97 aa"));
 
     f->hub.send(hex("00") + versionReply.left(4));
-    QTRY_COMPARE(f->state.rxBuffer(), versionReply.left(4));
+    QTRY_COMPARE(f->state.rxBuffer, versionReply.left(4));
     f->hub.send(versionReply.mid(4) + canFrame(9));
     QTRY_COMPARE(f->find<QLabel>("FirmwareV")->text(), QStringLiteral("V1.0"));
     QTRY_COMPARE(loggedFrames(*f), QList<QByteArray>{canFrame(9)});
-    QVERIFY(!f->state.versionReplyPending());
+    QVERIFY(!f->state.versionReplyPending);
     QCOMPARE(statusText(*f), shown(versionLines));
 }
 

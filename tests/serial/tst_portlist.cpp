@@ -180,7 +180,7 @@ void PortListTest::probe_leftOutPortsNamedOnceWithReason()
     box->clear();
     f->click("clearButton");
 
-    f->state.probePorts(probed);
+    f->window.probePorts(probed);
 
     QCOMPARE(items(), listed);
     QStringList lines = f->receiveLines();

@@ -1,5 +1,5 @@
 #include "support/hubtestcase.h"
-#include "serial/receivetiming.h"
+#include "session/receivetiming.h"
 #include "support/hubfixture.h"
 
 #include <QAbstractButton>
@@ -73,8 +73,7 @@ void ReceiveDebounceTest::bursts_groupedByQuietGaps()
 }
 
 // A second connection of the timers would run Read_Data again on the same
-// expiry; that run reads nothing and so resets receivedRecord. Two marker
-// bytes alone are dropped without touching it.
+// expiry, a read of nothing.
 void ReceiveDebounceTest::reopenedPort_oneRunPerQuietPeriod()
 {
     for (int i = 0; i < 3; ++i) {
@@ -82,13 +81,14 @@ void ReceiveDebounceTest::reopenedPort_oneRunPerQuietPeriod()
         QVERIFY(f->openPort());
     }
 
+    int reads = 0;
+    QObject::connect(&f->session.reader(), &PortReader::bytesRead, [&reads] { ++reads; });
     QStringList shown;
     for (int period = 0; period < 3; ++period) {
-        f->state.receivedRecord().number = 77;
         f->hub.send(hex("55 aa"));
         shown << QStringLiteral("接收←55 aa ");
         QTRY_COMPARE(displayLines(), shown);
-        QCOMPARE(f->state.receivedRecord().number, 77u);
+        QCOMPARE(reads, period + 1);
     }
 }
 
@@ -143,7 +143,7 @@ void ReceiveDebounceTest::startOrstopTwice_restoresDisplay()
 {
     f->click("startOrstop");
     f->hub.send(hex("01 02"));
-    QTRY_COMPARE(f->state.rxBuffer(), hex("01 02"));
+    QTRY_COMPARE(f->state.rxBuffer, hex("01 02"));
     QCOMPARE(displayLines(), QStringList());
 
     f->click("startOrstop");

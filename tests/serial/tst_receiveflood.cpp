@@ -1,6 +1,6 @@
-#include "protocol/receivebounds.h"
-#include "serial/receivetiming.h"
-#include "serial/receivewindow.h"
+#include "session/receivebounds.h"
+#include "session/receivetiming.h"
+#include "mainwindow/receivewindow.h"
 #include "support/hubfixture.h"
 
 #include <QTest>
@@ -101,9 +101,9 @@ void ReceiveFloodTest::hostileRead_thenGoodFramesLogged()
 
     f->hub.send(junk + settle);
     QTRY_COMPARE(shownBytes().size(), junk.size() + settle.size());
-    const quint32 rowsBefore = f->state.frameCount();
+    const quint32 rowsBefore = f->state.frameCount;
     f->hub.send(good);
-    QTRY_COMPARE(f->state.frameCount(), rowsBefore + 5);
+    QTRY_COMPARE(f->state.frameCount, rowsBefore + 5);
 
     QCOMPARE(shownBytes(), junk + settle + good);
     QStringList logged;
@@ -115,8 +115,8 @@ void ReceiveFloodTest::hostileRead_thenGoodFramesLogged()
     const int sliceLines = RxSliceBytes / ReceivedBytesPerLine;
     QVERIFY2(largestInsert <= RxSliceBytes * 3 + sliceLines * (rxPrefix.size() + 1) + 1,
              qPrintable(QString::number(largestInsert)));
-    QVERIFY(f->state.serial()->readBufferSize() == RxPortBufferBytes);
-    QVERIFY(f->state.rxBuffer().size() <= RxBufferMax);
+    QVERIFY(f->session.reader().port()->readBufferSize() == RxPortBufferBytes);
+    QVERIFY(f->state.rxBuffer.size() <= RxBufferMax);
 }
 
 // With the display off CAN frames wait in the buffer; beyond its bound the
@@ -132,13 +132,13 @@ void ReceiveFloodTest::heldBackBeyondBound_reportedAndNewestKept()
 
     f->hub.send(frames);
     QTRY_VERIFY(f->receiveText().contains(QStringLiteral("接收缓冲区已满，丢弃最早的")));
-    const int held = f->state.rxBuffer().size();
+    const int held = f->state.rxBuffer.size();
     QCOMPARE(held, RxBufferMax - RxBufferMax % frameSize);
-    QCOMPARE(f->state.rxBuffer(), frames.right(held));
+    QCOMPARE(f->state.rxBuffer, frames.right(held));
 
     f->click("startOrstop");
     f->hub.send(canFrame(0));
-    QTRY_COMPARE(f->state.frameCount(), quint32(held / frameSize + 1));
+    QTRY_COMPARE(f->state.frameCount, quint32(held / frameSize + 1));
 }
 
 QTEST_MAIN(ReceiveFloodTest)

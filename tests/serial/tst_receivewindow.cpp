@@ -1,7 +1,7 @@
 #include "support/hubtestcase.h"
 #include "protocol/linkframe.h"
-#include "serial/receivetiming.h"
-#include "serial/receivewindow.h"
+#include "session/receivetiming.h"
+#include "mainwindow/receivewindow.h"
 #include "support/hubfixture.h"
 
 #include <QScrollBar>
@@ -40,11 +40,11 @@ static void applyToWindow(HubFixture &f, const QString &step)
 {
     const QString arg = step.section(QLatin1Char(':'), 1);
     if (step.startsWith(QLatin1String("line:")))
-        f.state.appendToLastLine(arg);
+        f.window.receiveView().appendToLastLine(arg);
     else if (step.startsWith(QLatin1String("status:")))
-        f.state.appendStatusLine(arg);
+        f.window.receiveView().appendStatusLine(arg);
     else if (step.startsWith(QLatin1String("echo:")))
-        f.state.echoFrame(hex(qPrintable(arg)));
+        f.window.receiveView().appendToLastLine(hexText(hex(qPrintable(arg))) + QStringLiteral("\r\n"));
     else
         f.click("clearButton");
 }
@@ -110,12 +110,12 @@ void ReceiveWindowTest::continuedLine_scrollsToNewest()
     f->window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&f->window));
     for (int i = 0; i < 200; ++i)
-        f->state.appendToLastLine(QStringLiteral("接收←%1 \n").arg(i));
+        f->window.receiveView().appendToLastLine(QStringLiteral("接收←%1 \n").arg(i));
     QScrollBar *bar = receiveWindow()->verticalScrollBar();
     QVERIFY(bar->maximum() > 0);
     bar->setValue(0);
 
-    f->state.appendToLastLine(QStringLiteral("接收←ff \n"));
+    f->window.receiveView().appendToLastLine(QStringLiteral("接收←ff \n"));
     QCOMPARE(bar->value(), bar->maximum());
 }
 
@@ -164,10 +164,10 @@ void ReceiveWindowTest::trim_keepsNewestLinesInOrder()
     QFETCH(int, added);
     QFETCH(int, kept);
     QTextDocument *doc = receiveWindow()->document();
-    f->state.appendToLastLine(numberedLines(0, filled, length));
+    f->window.receiveView().appendToLastLine(numberedLines(0, filled, length));
     bool boundReached = doc->blockCount() >= ReceiveWindowKeptLines;
     for (int i = filled; i < filled + added; ++i) {
-        f->state.appendToLastLine(numberedLine(i, length) + QLatin1Char('\n'));
+        f->window.receiveView().appendToLastLine(numberedLine(i, length) + QLatin1Char('\n'));
         QVERIFY2(doc->blockCount() <= ReceiveWindowMaxLines, qPrintable(QString::number(i)));
         QVERIFY2(doc->characterCount() <= ReceiveWindowMaxChars, qPrintable(QString::number(i)));
         boundReached = boundReached || doc->blockCount() >= ReceiveWindowKeptLines;
@@ -218,19 +218,19 @@ void ReceiveWindowTest::read_showsLinesOfBoundedLength()
     QFETCH(QByteArray, read);
     QFETCH(QStringList, lines);
     for (const QString &line : qAsConst(statusLines))
-        f->state.appendStatusLine(line);
-    f->window.processReceived(read);
+        f->window.receiveView().appendStatusLine(line);
+    f->session.processReceived(read);
     QCOMPARE(f->receiveLines(), lines);
 }
 
 void ReceiveWindowTest::clearButton_afterTrim_startsAfresh()
 {
-    f->state.appendToLastLine(numberedLines(0, ReceiveWindowMaxLines, 8));
+    f->window.receiveView().appendToLastLine(numberedLines(0, ReceiveWindowMaxLines, 8));
     QCOMPARE(receiveWindow()->document()->blockCount(), ReceiveWindowKeptLines);
 
     f->click("clearButton");
     QCOMPARE(f->receiveText(), QString());
-    f->window.processReceived(hex("55 01"));
+    f->session.processReceived(hex("55 01"));
     QCOMPARE(f->receiveLines(), QStringList({QStringLiteral("接收←55 01 "), QString()}));
     // Undo stays off: every read would be kept in it.
     QVERIFY(!receiveWindow()->document()->isUndoRedoEnabled());
@@ -238,24 +238,24 @@ void ReceiveWindowTest::clearButton_afterTrim_startsAfresh()
 
 void ReceiveWindowTest::clearButton_emptiesReceiveWindowOnly()
 {
-    f->state.appendToLastLine(QStringLiteral("接收←55 aa \n"));
-    f->state.appendStatusLine(QStringLiteral("系统复位成功\n"));
+    f->window.receiveView().appendToLastLine(QStringLiteral("接收←55 aa \n"));
+    f->window.receiveView().appendStatusLine(QStringLiteral("系统复位成功\n"));
     f->setText("textEdit_2", QStringLiteral("11 22"));
     auto *table = f->find<QTableWidget>("table");
     table->setRowCount(qMax(table->rowCount(), 1));
     table->setItem(0, 0, new QTableWidgetItem(QStringLiteral("1")));
-    f->state.rxBuffer() = hex("55 01");
-    f->state.transRxBuffer() = hex("01 02");
-    f->state.receiveDisplayOn() = false;
+    f->state.rxBuffer = hex("55 01");
+    f->state.transRxBuffer = hex("01 02");
+    f->state.receiveDisplayOn = false;
 
     f->click("clearButton");
 
     QCOMPARE(f->receiveText(), QString());
     QCOMPARE(f->find<QTextEdit>("textEdit_2")->toPlainText(), QStringLiteral("11 22"));
     QCOMPARE(table->item(0, 0)->text(), QStringLiteral("1"));
-    QCOMPARE(f->state.rxBuffer(), hex("55 01"));
-    QCOMPARE(f->state.transRxBuffer(), hex("01 02"));
-    QVERIFY(!f->state.receiveDisplayOn());
+    QCOMPARE(f->state.rxBuffer, hex("55 01"));
+    QCOMPARE(f->state.transRxBuffer, hex("01 02"));
+    QVERIFY(!f->state.receiveDisplayOn);
 }
 
 // A stream repaints the receive window and the frame log at most every so
@@ -268,9 +268,9 @@ void ReceiveWindowTest::readsInARow_holdRepaintUntilTheyPause()
     QWidget *log = f->find<QTableWidget>("table")->viewport();
     const QByteArray frame = makeFrame(Command::CanFrame, hex("00 00 01 23 11 22 33 44 55 66 77 88"));
 
-    f->window.processReceived(frame);
+    f->session.processReceived(frame);
     QVERIFY(text->updatesEnabled()); // the first read after a pause shows at once
-    f->window.processReceived(frame);
+    f->session.processReceived(frame);
     QVERIFY(!text->updatesEnabled());
     QVERIFY(!log->updatesEnabled());
 
@@ -279,13 +279,12 @@ void ReceiveWindowTest::readsInARow_holdRepaintUntilTheyPause()
     QVERIFY(receiveWindow()->verticalScrollBar()->updatesEnabled());
 
     // Bytes that waited as long as a read may wait are shown at once.
-    f->window.processReceived(frame);
+    f->session.processReceived(frame);
     QVERIFY(!text->updatesEnabled());
-    f->state.readWaitedMs() = RxMaxWaitMs;
-    f->window.processReceived(frame);
+    f->session.processReceived(frame, RxMaxWaitMs);
     QVERIFY(text->updatesEnabled());
     QVERIFY(log->updatesEnabled());
-    QCOMPARE(f->state.frameCount(), 4u);
+    QCOMPARE(f->state.frameCount, 4u);
 }
 
 QTEST_MAIN(ReceiveWindowTest)

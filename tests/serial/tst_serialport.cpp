@@ -144,48 +144,45 @@ void SerialPortTest::open_failure_showsErrorAndStaysClosed()
     QCOMPARE(shown.buttonCount, 1);
     QVERIFY(shown.hasOk);
     QCOMPARE(linkWidgets(), portClosed);
-    QVERIFY(f->state.serial() == nullptr);
+    QVERIFY(f->session.reader().port() == nullptr);
 }
 
 // Closing resets no protocol state: what a session built up survives a reopen.
 void SerialPortTest::openAndClose_widgetsFollowLinkState()
 {
-    f->state.frameCount() = 17;
-    f->state.logRow() = 7;
-    f->state.queryReplyPending() = true;
-    f->state.transparentOn() = true;
-    f->state.transparentOff() = false;
-    f->state.forwardSaved() = true;
-    f->state.rxBuffer() = hex("55 01 c2");
+    f->state.frameCount = 17;
+    f->state.queryReplyPending = true;
+    f->state.transparentOn = true;
+    f->state.forwardSaved = true;
+    f->state.rxBuffer = hex("55 01 c2");
     for (int round = 0; round < 2; ++round) {
         QVERIFY(f->openPort());
         QCOMPARE(linkWidgets(), portOpen);
-        QVERIFY(f->state.serial() && f->state.serial()->isOpen());
+        QVERIFY(f->session.reader().port() && f->session.reader().port()->isOpen());
 
         f->click("openButton");
         QCOMPARE(linkWidgets(), portClosed);
-        QVERIFY(f->state.serial() == nullptr);
+        QVERIFY(f->session.reader().port() == nullptr);
     }
     QCOMPARE(f->boxes.boxes.size(), 0);
-    QCOMPARE(f->state.frameCount(), 17u);
-    QCOMPARE(f->state.logRow(), 7);
-    QVERIFY(f->state.queryReplyPending());
-    QVERIFY(f->state.transparentOn() && !f->state.transparentOff());
-    QVERIFY(f->state.forwardSaved());
-    QCOMPARE(f->state.rxBuffer(), hex("55 01 c2"));
+    QCOMPARE(f->state.frameCount, 17u);
+    QVERIFY(f->state.queryReplyPending);
+    QVERIFY(f->state.transparentOn && !f->state.transparentOff());
+    QVERIFY(f->state.forwardSaved);
+    QCOMPARE(f->state.rxBuffer, hex("55 01 c2"));
 }
 
 void SerialPortTest::vanishedDevice_closesPortAndStaysIdle()
 {
     QVERIFY(f->openPort());
-    f->state.rxBuffer() = hex("55 01");
-    f->state.versionReplyPending() = true;
-    f->state.configStep() = 3;
+    f->state.rxBuffer = hex("55 01");
+    f->state.versionReplyPending = true;
+    f->state.configStep = 3;
 
     f->hub.closeMaster();
 
     QTRY_COMPARE(linkWidgets(), portClosed);
-    QVERIFY(f->state.serial() == nullptr);
+    QVERIFY(f->session.reader().port() == nullptr);
     QCOMPARE(f->receiveLines().count(QStringLiteral("串口已断开")), 1);
 
     // A port left open on a vanished device is woken on every turn of the
@@ -199,9 +196,9 @@ void SerialPortTest::vanishedDevice_closesPortAndStaysIdle()
 
     QCOMPARE(f->receiveLines().count(QStringLiteral("串口已断开")), 1);
     QCOMPARE(linkWidgets(), portClosed);
-    QCOMPARE(f->state.rxBuffer(), hex("55 01"));
-    QVERIFY(f->state.versionReplyPending());
-    QCOMPARE(f->state.configStep(), 3);
+    QCOMPARE(f->state.rxBuffer, hex("55 01"));
+    QVERIFY(f->state.versionReplyPending);
+    QCOMPARE(f->state.configStep, 3);
     QCOMPARE(f->boxes.boxes.size(), 0);
 }
 
@@ -222,15 +219,14 @@ void SerialPortTest::vanishedDevice_handlesBytesAlreadyRead()
     QFETCH(int, rows);
     QFETCH(QString, status);
     QVERIFY(f->openPort());
-    f->state.versionReplyPending() = true;
+    f->state.versionReplyPending = true;
     f->hub.send(bytes);
-    QSerialPort *port = f->state.serial();
+    QSerialPort *port = f->session.reader().port();
     while (port->bytesAvailable() < bytes.size() && port->waitForReadyRead(5000)) {
     }
     QCOMPARE(port->bytesAvailable(), qint64(bytes.size()));
     // The device goes before the line was quiet long enough.
-    f->state.rxTimer().stop();
-    f->state.rxDeadline().stop();
+    f->session.reader().stopWaiting();
 
     f->hub.closeMaster();
 
@@ -238,7 +234,7 @@ void SerialPortTest::vanishedDevice_handlesBytesAlreadyRead()
     const QStringList lines = f->receiveLines();
     QCOMPARE(lines.first(), QStringLiteral("接收←") + hexText(bytes));
     QCOMPARE(lines.count(QStringLiteral("串口已断开")), 1);
-    QCOMPARE(f->state.frameCount(), quint32(rows));
+    QCOMPARE(f->state.frameCount, quint32(rows));
     if (!status.isEmpty()) {
         QVERIFY(lines.contains(status));
         QVERIFY(lines.indexOf(status) < lines.indexOf(QStringLiteral("串口已断开")));

@@ -1,8 +1,8 @@
-#include "sim/demoport.h"
 #include "sim/simulatedhub.h"
 #include "support/hubfixture.h"
 
 #include <QComboBox>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTest>
 
@@ -20,7 +20,7 @@ private slots:
         box = window->findChild<QComboBox *>(QStringLiteral("PortBox"));
         QVERIFY(box);
         QVERIFY(hub.isValid());
-        attachDemoPort(*window, hub.slavePath());
+        window->listPortsFirst({hub.slavePath()});
     }
 
     void cleanup() { window.reset(); }
@@ -31,15 +31,16 @@ private slots:
         QCOMPARE(box->currentText(), hub.slavePath());
     }
 
-    // What the window does on a left press: the list rebuilt from the system's ports.
+    // A left press rebuilds the list from the system's ports, which do not
+    // include a pseudo-terminal.
     void rebuiltList_keepsPortFirstAndSelected()
     {
-        box->setCurrentIndex(box->count() - 1);
-        box->clear();
         box->addItem(QStringLiteral("/dev/ttyS0"));
-        box->addItem(QStringLiteral("/dev/ttyS1"));
+        box->setCurrentIndex(box->count() - 1);
+        QMouseEvent press(QEvent::MouseButtonPress, QPointF(1, 1), QPointF(1, 1), Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        window->eventFilter(box, &press);
 
-        QCOMPARE(box->count(), 3);
         QCOMPARE(box->itemText(0), hub.slavePath());
         QCOMPARE(box->currentText(), hub.slavePath());
         QCOMPARE(box->findText(hub.slavePath(), Qt::MatchExactly), 0);

@@ -437,10 +437,10 @@ void SimulatedHubTest::transparent_takesRawAndLinkFrames()
 void SimulatedHubTest::canFrame_routedBackToPc_data()
 {
     QTest::addColumn<QByteArray>("transmit");
-    QTest::addColumn<SimCanFrame>("frame");
+    QTest::addColumn<CanFrame>("frame");
     QTest::addColumn<QByteArray>("returned");
 
-    SimCanFrame f;
+    CanFrame f;
     f.id = 0x123;
     f.data = bytes("11 22");
     QTest::newRow("standard data") << request(0x41, "00 07 01 23 11 22") << f
@@ -460,7 +460,7 @@ void SimulatedHubTest::canFrame_routedBackToPc_data()
 void SimulatedHubTest::canFrame_routedBackToPc()
 {
     QFETCH(QByteArray, transmit);
-    QFETCH(SimCanFrame, frame);
+    QFETCH(CanFrame, frame);
     QFETCH(QByteArray, returned);
 
     SimulatedHub::ChannelSettings toUart;

@@ -1,6 +1,7 @@
 #include "support/filedialoganswer.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
 
 FileDialogAnswer::FileDialogAnswer(const QString &path)
@@ -19,6 +20,7 @@ void FileDialogAnswer::answerOpenDialog()
             continue;
         answered = true;
         title = dialog->windowTitle();
+        directory = dialog->directory().absolutePath();
         poll.stop();
         if (path.isEmpty()) {
             dialog->reject();

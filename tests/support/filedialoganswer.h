@@ -16,6 +16,7 @@ public:
 
     bool answered = false;
     QString title;
+    QString directory; // the folder it opened in
 
 private:
     void answerOpenDialog();

@@ -2,9 +2,10 @@
 #define HUBFIXTURE_H
 
 #include "mainwindow/mainwindow.h"
+#include "mainwindow/framelogtable.h"
+#include "mainwindow/receivewindow.h"
 #include "support/messageboxcatcher.h"
 #include "support/ptyhub.h"
-#include "support/windowaccess.h"
 
 #include <QComboBox>
 #include <QStringList>
@@ -23,7 +24,8 @@ public:
     PtyHub hub;
     MainWindow window;
     MessageBoxCatcher boxes;
-    MainWindowTestAccess state{window};
+    HubSession &session = window.session();
+    HubState &state = session.state();
 
     // Puts the hub's path into PortBox, selects it and clicks openButton;
     // false when the window did not reach the open state.
@@ -49,5 +51,11 @@ public:
 
 // The bytes of a hex text such as "55 01 c2".
 QByteArray hex(const char *text);
+
+// A frame buffer of the session's state, all of it.
+template <std::size_t N> QByteArray bytesOf(const quint8 (&buffer)[N])
+{
+    return QByteArray(reinterpret_cast<const char *>(buffer), int(N));
+}
 
 #endif // HUBFIXTURE_H

@@ -1,6 +1,7 @@
 #include "mainwindow/mainwindow.h"
 
-#include "serial/portfailure.h"
+#include "mainwindow/receivewindow.h"
+#include "session/portfailure.h"
 
 #include "ui_mainwindow.h"
 
@@ -37,7 +38,7 @@ void MainWindow::probePorts(const QStringList &portNames)
     QString line = QStringLiteral("未列入“端口号：”的端口（点击列表可列出全部端口）：") + leftOut.join(QLatin1Char(' '));
     if (denied)
         line += QLatin1Char(' ') + permissionHint();
-    appendStatusLine(line);
+    receiveWindow->appendStatusLine(line);
 }
 
 void MainWindow::refreshPortList()

@@ -1,10 +1,10 @@
-#include "mainwindow/mainwindow.h"
-#include "serial/receivetiming.h"
-#include "serial/receivewindow.h"
+#include "mainwindow/receivewindow.h"
 
-#include "ui_mainwindow.h"
+#include "protocol/linkframe.h"
+#include "session/receivetiming.h"
 
 #include <QScrollBar>
+#include <QTextEdit>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -58,35 +58,47 @@ void keepLargeBlocksMapped()
 #endif
 }
 
-// Text continues the last line in place, at a cost that does not grow with
-// the window's content; the newest line stays in view.
-void MainWindow::appendToLastLine(const QString &text)
+ReceiveWindow::ReceiveWindow(QTextEdit *view, const QList<QWidget *> &alsoHeld, QObject *parent)
+    : QObject(parent)
+    , view(view)
+    , held(alsoHeld)
 {
-    QTextCursor cursor(ui->textEdit->document());
+    // An undo step per read would keep every line ever shown.
+    view->document()->setUndoRedoEnabled(false);
+    keepLargeBlocksMapped();
+    // The scroll bar is not opaque, so the box behind it repaints too.
+    held.prepend(view->verticalScrollBar());
+    held.prepend(view->viewport());
+    displayRefresh.setSingleShot(true);
+    connect(&displayRefresh, &QTimer::timeout, this, &ReceiveWindow::refresh);
+}
+
+// At a cost that does not grow with the window's content.
+void ReceiveWindow::appendToLastLine(const QString &text)
+{
+    QTextCursor cursor(view->document());
     cursor.movePosition(QTextCursor::End);
     cursor.insertText(text);
-    trimReceiveWindow();
-    QScrollBar *bar = ui->textEdit->verticalScrollBar();
+    trim();
+    QScrollBar *bar = view->verticalScrollBar();
     bar->setValue(bar->maximum());
 }
 
-void MainWindow::appendStatusLine(const QString &line)
+void ReceiveWindow::appendStatusLine(const QString &line)
 {
-    ui->textEdit->append(line);
-    trimReceiveWindow();
+    view->append(line);
+    trim();
 }
 
-// A read starts a line of its own, so that a line is always one read or one
-// part of it.
-void MainWindow::showReceivedBytes(const QByteArray &read)
+void ReceiveWindow::showReceivedBytes(const QByteArray &read)
 {
-    const bool lastLineEmpty = ui->textEdit->document()->lastBlock().text().isEmpty();
+    const bool lastLineEmpty = view->document()->lastBlock().text().isEmpty();
     appendToLastLine(lastLineEmpty ? receivedLines(read) : QLatin1Char('\n') + receivedLines(read));
 }
 
-void MainWindow::trimReceiveWindow()
+void ReceiveWindow::trim()
 {
-    QTextDocument *doc = ui->textEdit->document();
+    QTextDocument *doc = view->document();
     const int cut = trimPosition(*doc);
     if (cut == 0)
         return;
@@ -95,25 +107,22 @@ void MainWindow::trimReceiveWindow()
     cursor.removeSelectedText();
 }
 
-// What reads change on screen: the receive window's text and scroll bar (the
-// bar is not opaque, so the box behind it repaints too) and the log's cells.
-void MainWindow::setDisplayUpdates(bool on)
+void ReceiveWindow::setUpdates(bool on)
 {
-    ui->textEdit->viewport()->setUpdatesEnabled(on);
-    ui->textEdit->verticalScrollBar()->setUpdatesEnabled(on);
-    ui->table->viewport()->setUpdatesEnabled(on);
+    for (QWidget *widget : qAsConst(held))
+        widget->setUpdatesEnabled(on);
 }
 
 // The first read after a quiet spell repaints at once; the reads after it
 // within DisplayRefreshMs wait for one repaint at its end, but never so long
 // that bytes reach the screen later than the longest wait of a read.
-void MainWindow::holdDisplayRepaint()
+void ReceiveWindow::holdRepaint(int waitedMs)
 {
-    const int left = qBound(0, RxMaxWaitMs - readWaitedMs, DisplayRefreshMs);
+    const int left = qBound(0, RxMaxWaitMs - waitedMs, DisplayRefreshMs);
     if (!displayRefresh.isActive() || left == 0) {
         if (displayHeld) {
             displayHeld = false;
-            setDisplayUpdates(true);
+            setUpdates(true);
         }
         displayRefresh.start(DisplayRefreshMs);
         return;
@@ -123,29 +132,19 @@ void MainWindow::holdDisplayRepaint()
     if (displayHeld)
         return;
     displayHeld = true;
-    setDisplayUpdates(false);
+    setUpdates(false);
 }
 
-void MainWindow::refreshDisplay()
+void ReceiveWindow::refresh()
 {
     if (!displayHeld)
         return;
     displayHeld = false;
-    setDisplayUpdates(true);
+    setUpdates(true);
     displayRefresh.start(DisplayRefreshMs);
 }
 
-void MainWindow::echoFrame(const quint8 *frame, int length)
+void ReceiveWindow::clear()
 {
-    appendToLastLine(hexText(frame, length) + QStringLiteral("\r\n"));
-}
-
-void MainWindow::on_clearButton_clicked()
-{
-    ui->textEdit->clear();
-}
-
-void MainWindow::on_startOrstop_clicked()
-{
-    receiveDisplayOn = !receiveDisplayOn;
+    view->clear();
 }

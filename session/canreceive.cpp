@@ -1,8 +1,5 @@
-#include "mainwindow/listentries.h"
-#include "mainwindow/mainwindow.h"
-#include "protocol/receivebounds.h"
-
-#include "ui_mainwindow.h"
+#include "session/hubsession.h"
+#include "session/receivebounds.h"
 
 namespace {
 
@@ -47,7 +44,7 @@ Candidate judge(const quint8 *bytes, int n, int i, int end, int &length)
 // After a false start (a byte lost or corrupted on the line) the search stops
 // only at a whole CAN frame or reply, so that junk is not handed to the
 // dispatcher while an acknowledgement behind the false start still is.
-MainWindow::CanScanEnd MainWindow::scanCanFrames(const QByteArray &buffer, int &from, int &end)
+HubSession::CanScanEnd HubSession::scanCanFrames(const QByteArray &buffer, int &from, int &end)
 {
     const int n = buffer.size();
     const auto *bytes = reinterpret_cast<const quint8 *>(buffer.constData());
@@ -65,8 +62,7 @@ MainWindow::CanScanEnd MainWindow::scanCanFrames(const QByteArray &buffer, int &
         int length = 0;
         switch (judge(bytes, n, i, end, length)) {
         case Candidate::CanFrame:
-            decodeCanFrame(buffer.mid(i, length));
-            addReceivedRow(receivedRecord);
+            logReceivedLinkFrame(buffer.mid(i, length));
             resyncing = false;
             from = i + length;
             break;
@@ -89,7 +85,7 @@ MainWindow::CanScanEnd MainWindow::scanCanFrames(const QByteArray &buffer, int &
 }
 
 // A search stops at a frame's 0x55, which stays at the start of what is kept.
-void MainWindow::processCanFrames(QByteArray &buffer)
+void HubSession::processCanFrames(QByteArray &buffer)
 {
     int from = 0;
     int end = -1;
@@ -99,29 +95,21 @@ void MainWindow::processCanFrames(QByteArray &buffer)
         buffer.remove(0, from);
 }
 
-void MainWindow::decodeCanFrame(const QByteArray &frame)
+void HubSession::logReceivedLinkFrame(const QByteArray &link)
 {
-    const auto info = quint8(frame.at(FrameInfoPos));
-    const bool extended = info & ExtendedIdBit;
-    // A length byte too small for the ID leaves only part of it in the payload.
-    const int payloadEnd = frame.size() - 2;
-    const int idCount = qBound(0, payloadEnd - CanIdPos, idByteCount(extended));
-
-    receivedRecord.idType = extended ? ListEntry::Extended : ListEntry::Standard;
-    receivedRecord.frameId = idDigits(frame.mid(CanIdPos, idCount));
-    receivedRecord.frameType = (info & RemoteFrameBit) ? ListEntry::RemoteFrame : ReceivedDataFrame;
-    receivedRecord.direction = ReceivedDirection;
-    receivedRecord.dataLength = qint8(frame.at(LengthPos));
-    receivedRecord.frame = frame;
+    CanFrame frame = decodeLinkFrame(link);
+    frame.shownId = idDigits(frameData(link) + CanIdPos, linkIdBytes(link, frame.extended));
+    logFrame(frame, nextLinkFrameNumber());
 }
 
-void MainWindow::processTransparentData(QByteArray &buffer)
+// The ID the log shows is worked out once, from the first chunk, and shown
+// for every chunk of the call; each chunk's frame carries its own ID.
+void HubSession::processTransparentData(QByteArray &buffer)
 {
-    const QString mode = ui->TransFrameType->currentText();
     int chunkSize = 0;
-    if (mode == ListEntry::Standard)
+    if (s.transFrameType == IdChoice::Standard)
         chunkSize = StandardChunkSize;
-    else if (mode == ListEntry::Extended)
+    else if (s.transFrameType == IdChoice::Extended)
         chunkSize = ExtendedChunkSize;
     else {
         if (buffer.size() > TransRxBufferMax) {
@@ -130,25 +118,25 @@ void MainWindow::processTransparentData(QByteArray &buffer)
         }
         return;
     }
-    const int n = buffer.size();
+    const int n = int(buffer.size());
     if (n < chunkSize)
         return;
 
+    QString shownId;
     if (chunkSize == StandardChunkSize) {
         // The hub sends the standard ID low byte first, shifted by the offset.
         const quint32 v = quint8(buffer.at(0)) | quint32(quint8(buffer.at(1))) << 8;
-        const quint32 shifted = v >> (quint32(transIdOffset) & 31u);
-        QByteArray id;
-        id.append(char(shifted & 0xFF));
-        id.append(char((shifted >> 8) & 0xFF));
-        transRxFrame.frameId = idDigits(id);
+        const quint32 shifted = v >> (quint32(s.transIdOffset) & 31u);
+        const quint8 id[StandardIdBytes] = {quint8(shifted & 0xFF), quint8((shifted >> 8) & 0xFF)};
+        shownId = idDigits(id, StandardIdBytes);
     } else {
-        transRxFrame.frameId = idDigits(buffer.left(ExtendedIdBytes));
+        shownId = idDigits(frameData(buffer), ExtendedIdBytes);
     }
     const int chunks = n / chunkSize;
     for (int k = 0; k < chunks; ++k) {
-        transRxFrame.bytes = buffer.mid(k * chunkSize, chunkSize);
-        addTransparentRxRow(transRxFrame);
+        CanFrame frame = decodeChunk(buffer.mid(k * chunkSize, chunkSize), s.transIdOffset, true);
+        frame.shownId = shownId;
+        logFrame(frame, ++s.frameCount);
     }
     buffer.remove(0, chunks * chunkSize);
 }

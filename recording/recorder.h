@@ -6,6 +6,8 @@
 //
 //   (1700000000.123456) can0 123#1122334455667788 T
 
+#include "protocol/canframe.h"
+
 #include <QByteArray>
 #include <QFile>
 #include <QObject>
@@ -42,17 +44,9 @@ struct LoggedFrame
 void appendLogLine(QByteArray &out, const LoggedFrame &frame);
 QByteArray logLine(const LoggedFrame &frame);
 
-// The CAN frame in a 0x41 link frame of `length` bytes: ID, flags and data.
-LoggedFrame loggedLinkFrame(const quint8 *frame, int length);
-
-// The CAN frame in a transparent chunk of 10 (standard) or 12 (extended)
-// bytes. The ID field stands shifted left by `offset`; a standard one sent
-// by the hub has its low-order byte first.
-LoggedFrame loggedChunk(const quint8 *chunk, int length, int offset, bool lowByteFirst);
-
-// Wall-clock time in microseconds that never goes backwards: the wall clock
-// read once, then the steady clock.
-qint64 wallClockMicros();
+// The line of a frame on the interface it was seen on (the hub for frames
+// received), without its interface for frames sent.
+LoggedFrame loggedFrame(const CanFrame &frame);
 
 // Writes log lines to one file at a time, in batches. Any write error, and a
 // file that has gone from its directory, ends the recording: the file is
@@ -69,6 +63,10 @@ public:
     bool start(const QString &path, QString *reason);
     // Times earlier than the line before are raised to it.
     void record(LoggedFrame frame);
+    // One line per channel a sent frame went to; a frame sent to no CAN
+    // channel, or raw in transparent mode, went through the hub's UART
+    // channel.
+    void record(const CanFrame &frame);
     // Writes what is left and closes the file; false when that failed, in
     // which case failed() was emitted.
     bool stop();

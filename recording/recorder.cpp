@@ -1,10 +1,9 @@
-#include "framelog/recorder.h"
+#include "recording/recorder.h"
 
 #include "protocol/payloads.h"
 
 #include <QFileInfo>
 
-#include <chrono>
 #include <cstring>
 
 namespace {
@@ -44,14 +43,6 @@ char *putHex(char *p, quint32 value, int width)
         value >>= 4;
     }
     return p + width;
-}
-
-quint32 bigEndian(const quint8 *bytes, int count)
-{
-    quint32 value = 0;
-    for (int i = 0; i < count; ++i)
-        value = (value << 8) | bytes[i];
-    return value;
 }
 
 } // namespace
@@ -98,46 +89,19 @@ QByteArray logLine(const LoggedFrame &frame)
     return line;
 }
 
-LoggedFrame loggedLinkFrame(const quint8 *frame, int length)
+LoggedFrame loggedFrame(const CanFrame &frame)
 {
     LoggedFrame logged;
-    if (length <= FrameInfoPos)
-        return logged;
-    const quint8 info = frame[FrameInfoPos];
-    logged.extended = info & ExtendedIdBit;
-    logged.remote = info & RemoteFrameBit;
-    // The payload ends before the check byte; a short one holds part of the ID.
-    const int payloadEnd = length - 2;
-    const int idCount = qBound(0, payloadEnd - CanIdPos, idByteCount(logged.extended));
-    logged.id = bigEndian(frame + CanIdPos, idCount);
-    logged.data = frame + CanIdPos + idCount;
-    logged.dataLength = qMax(0, payloadEnd - CanIdPos - idCount);
-    if (logged.remote && logged.dataLength > 0)
-        logged.remoteLength = logged.dataLength;
+    logged.timeUs = frame.timeUs;
+    logged.id = frame.id;
+    logged.extended = frame.extended;
+    logged.remote = frame.remote;
+    if (frame.remote && frame.length() > 0)
+        logged.remoteLength = frame.length();
+    logged.data = frameData(frame.data);
+    logged.dataLength = frame.length();
+    logged.received = frame.isReceived();
     return logged;
-}
-
-LoggedFrame loggedChunk(const quint8 *chunk, int length, int offset, bool lowByteFirst)
-{
-    LoggedFrame logged;
-    logged.extended = length == ExtendedChunkSize;
-    const int idCount = idByteCount(logged.extended);
-    if (length < idCount)
-        return logged;
-    const quint32 field = (lowByteFirst && !logged.extended) ? quint32(chunk[0]) | quint32(chunk[1]) << 8
-                                                             : bigEndian(chunk, idCount);
-    logged.id = field >> (quint32(offset) & 31u);
-    logged.data = chunk + idCount;
-    logged.dataLength = length - idCount;
-    return logged;
-}
-
-qint64 wallClockMicros()
-{
-    using namespace std::chrono;
-    static const qint64 wallStart = duration_cast<microseconds>(system_clock::now().time_since_epoch()).count();
-    static const steady_clock::time_point steadyStart = steady_clock::now();
-    return wallStart + duration_cast<microseconds>(steady_clock::now() - steadyStart).count();
 }
 
 FrameRecorder::FrameRecorder(QObject *parent)
@@ -186,6 +150,29 @@ void FrameRecorder::record(LoggedFrame frame)
     ++pendingLines;
     if (pending.size() >= RecordBufferMax)
         flush();
+}
+
+void FrameRecorder::record(const CanFrame &frame)
+{
+    if (!isRecording())
+        return;
+    LoggedFrame logged = loggedFrame(frame);
+    if (frame.isReceived()) {
+        record(logged);
+        return;
+    }
+    const quint8 targets = frame.channels;
+    logged.interface = ChannelInterfaces[UartInterface];
+    if (frame.carrier == CanFrame::Carrier::Transparent || !(targets & ((1u << UartInterface) - 1u))) {
+        record(logged);
+        return;
+    }
+    for (int k = 0; k < UartInterface; ++k) {
+        if (targets & (1u << k)) {
+            logged.interface = ChannelInterfaces[k];
+            record(logged);
+        }
+    }
 }
 
 bool FrameRecorder::stop()

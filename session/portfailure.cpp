@@ -1,4 +1,4 @@
-#include "serial/portfailure.h"
+#include "session/portfailure.h"
 
 #include <QFileInfo>
 #include <QSerialPort>

@@ -1,5 +1,4 @@
-#include "commands/replywait.h"
-#include "mainwindow/mainwindow.h"
+#include "session/hubsession.h"
 
 namespace {
 
@@ -19,28 +18,28 @@ constexpr ReplyCommand ReplyCommands[] = {
 } // namespace
 
 // Only a line: the pending flags stay, so a late reply is handled as usual.
-void MainWindow::initReplyWaits()
+void HubSession::initReplyWaits()
 {
     for (int k = 0; k < RequestKinds; ++k) {
         replyWaits[k].setSingleShot(true);
         connect(&replyWaits[k], &QTimer::timeout, this, [this, k] {
-            appendStatusLine(QStringLiteral("集线器%1秒内没有应答：").arg(ReplyWaitMs / 1000) + replyWaitNames[k]
+            emit statusLine(QStringLiteral("集线器%1秒内没有应答：").arg(ReplyWaitMs / 1000) + replyWaitNames[k]
                              + QStringLiteral("\r\n"));
         });
     }
 }
 
 // Without a port nothing was sent (bytes handed in by tests and fuzzers).
-void MainWindow::awaitReply(Request request, const QString &name)
+void HubSession::awaitReply(Request request, const QString &name)
 {
-    if (!serial)
+    if (!isPortOpen())
         return;
     const int k = int(request);
     replyWaitNames[k] = name;
     replyWaits[k].start(ReplyWaitMs);
 }
 
-void MainWindow::replyArrived(quint8 command)
+void HubSession::replyArrived(quint8 command)
 {
     for (const ReplyCommand &entry : ReplyCommands) {
         if (entry.command == command)
@@ -49,7 +48,7 @@ void MainWindow::replyArrived(quint8 command)
 }
 
 // A closed port cannot bring the reply.
-void MainWindow::stopReplyWaits()
+void HubSession::stopReplyWaits()
 {
     for (QTimer &wait : replyWaits)
         wait.stop();

@@ -32,4 +32,47 @@ void keepLargeBlocksMapped();
 // A longer read shows as several lines, each a line of its own "接收←".
 constexpr int ReceivedBytesPerLine = 64; // bytes
 
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+class QTextEdit;
+class QWidget;
+
+// The receive window: the hub's bytes as hex lines, the session's status
+// lines and the echoes of requests, kept like a terminal's scrollback. While
+// reads keep coming its repaints, and those of the other views reads change,
+// are held back to at most one every DisplayRefreshMs.
+class ReceiveWindow : public QObject
+{
+    Q_OBJECT
+
+public:
+    // `alsoHeld`: the other widgets that reads repaint.
+    ReceiveWindow(QTextEdit *view, const QList<QWidget *> &alsoHeld, QObject *parent = nullptr);
+
+    // Text that continues the last line, in place, the newest line in view.
+    void appendToLastLine(const QString &text);
+    void appendStatusLine(const QString &line);
+    // A read starts a line of its own, so that a line is always one read or
+    // one part of it.
+    void showReceivedBytes(const QByteArray &read);
+    // Called as each read is handled; its first byte waited `waitedMs`.
+    void holdRepaint(int waitedMs);
+    void clear();
+
+private:
+    void trim();
+    void setUpdates(bool on);
+    void refresh();
+
+    QTextEdit *view;
+    QList<QWidget *> held;
+    // Ends a pause of the display's repaints.
+    QTimer displayRefresh;
+    bool displayHeld = false;
+};
+
 #endif // RECEIVEWINDOW_H

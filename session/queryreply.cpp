@@ -1,4 +1,4 @@
-#include "mainwindow/mainwindow.h"
+#include "session/hubsession.h"
 
 #include <QStringList>
 
@@ -114,11 +114,11 @@ QStringList transparentSettingsLines(const QByteArray &reply)
 
 // The settings are only shown, never put back into the widgets; a reply for
 // another channel than the one asked for is shown as it comes.
-void MainWindow::handleQueryReply(QByteArray &reply)
+void HubSession::handleQueryReply(QByteArray &reply)
 {
     const bool channelReply = reply.size() > CommandPos && quint8(reply.at(CommandPos)) == Command::ChannelQuery;
     const QStringList lines = channelReply ? channelSettingsLines(reply) : transparentSettingsLines(reply);
     for (const QString &line : lines)
-        appendStatusLine(line);
-    queryReplyPending = false;
+        emit statusLine(line);
+    s.queryReplyPending = false;
 }

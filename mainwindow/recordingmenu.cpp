@@ -1,11 +1,13 @@
-#include "framelog/recorder.h"
 #include "mainwindow/mainwindow.h"
+
+#include "mainwindow/receivewindow.h"
 
 #include "ui_mainwindow.h"
 
 #include <QAction>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMenu>
 #include <QTimer>
 
@@ -48,7 +50,8 @@ bool MainWindow::startRecording(const QString &path)
         showError(tr("无法记录到 %1：%2").arg(shownPath(path), reason));
         return false;
     }
-    appendStatusLine(tr("开始记录：%1").arg(shownPath(recorder.fileName())));
+    lastFolder = QFileInfo(recorder.fileName()).absolutePath();
+    receiveWindow->appendStatusLine(tr("开始记录：%1").arg(shownPath(recorder.fileName())));
     updateRecordingActions();
     return true;
 }
@@ -58,13 +61,21 @@ void MainWindow::stopRecording()
     if (!recorder.isRecording())
         return;
     if (recorder.stop())
-        appendStatusLine(recordingStoppedLine());
+        receiveWindow->appendStatusLine(recordingStoppedLine());
     updateRecordingActions();
+}
+
+// The file dialogs start where this run last wrote a file, else in the
+// user's home: never in the folder Qt's dialog remembers, which another
+// program may have left at a place that hangs the dialog (/proc).
+QString MainWindow::dialogFolder() const
+{
+    return lastFolder.isEmpty() ? QDir::homePath() : lastFolder;
 }
 
 void MainWindow::chooseRecordingFile()
 {
-    const QString path = QFileDialog::getSaveFileName(this, tr("开始记录"), QString(),
+    const QString path = QFileDialog::getSaveFileName(this, tr("开始记录"), dialogFolder(),
                                                       tr("CAN 日志 (*.log);;所有文件 (*)"));
     if (!path.isEmpty())
         startRecording(path);
@@ -74,7 +85,7 @@ void MainWindow::chooseRecordingFile()
 // loop: a failure inside the receive path must not open a nested loop there.
 void MainWindow::recordingFailed(const QString &reason)
 {
-    appendStatusLine(recordingStoppedLine());
+    receiveWindow->appendStatusLine(recordingStoppedLine());
     updateRecordingActions();
     const QString message = tr("记录文件 %1 写入失败：%2，记录已停止").arg(shownPath(recorder.fileName()), reason);
     QTimer::singleShot(0, this, [this, message] { showError(message); });
@@ -89,56 +100,6 @@ void MainWindow::updateRecordingActions()
 {
     startRecordAction->setEnabled(!recorder.isRecording());
     stopRecordAction->setEnabled(recorder.isRecording());
-}
-
-// Bytes that arrived in one read share the time of their first arrival;
-// bytes handed in without a port take the time they are handled.
-qint64 MainWindow::readTime() const
-{
-    return readArrival ? readArrival : wallClockMicros();
-}
-
-// One line per channel the frame goes to; a frame with no target still
-// reached the hub, through its UART channel.
-void MainWindow::recordSentFrame(const quint8 *frame)
-{
-    if (!recorder.isRecording() || !frame)
-        return;
-    LoggedFrame logged = loggedLinkFrame(frame, frameLength(frame));
-    logged.received = false;
-    logged.timeUs = wallClockMicros();
-    const quint8 targets = frame[TargetMaskPos];
-    logged.interface = ChannelInterfaces[UartInterface];
-    if (!(targets & ((1u << UartInterface) - 1u)))
-        recorder.record(logged);
-    for (int k = 0; k < UartInterface; ++k) {
-        if (targets & (1u << k)) {
-            logged.interface = ChannelInterfaces[k];
-            recorder.record(logged);
-        }
-    }
-}
-
-void MainWindow::recordReceivedFrame(const QByteArray &frame)
-{
-    if (!recorder.isRecording())
-        return;
-    LoggedFrame logged = loggedLinkFrame(reinterpret_cast<const quint8 *>(frame.constData()), frame.size());
-    logged.timeUs = readTime();
-    recorder.record(logged);
-}
-
-// Transparent frames go through the hub's UART channel; the hub takes the ID
-// offset of its last transparent setting off either way.
-void MainWindow::recordTransparentFrame(const quint8 *bytes, int length, bool received)
-{
-    if (!recorder.isRecording())
-        return;
-    LoggedFrame logged = loggedChunk(bytes, length, transIdOffset, received);
-    logged.received = received;
-    logged.interface = received ? ReceivedInterface : ChannelInterfaces[UartInterface];
-    logged.timeUs = received ? readTime() : wallClockMicros();
-    recorder.record(logged);
 }
 
 QMenu *MainWindow::receiveWindowMenu(const QPoint &pos)
@@ -157,7 +118,7 @@ void MainWindow::showReceiveWindowMenu(const QPoint &pos)
 
 void MainWindow::saveReceiveText()
 {
-    const QString path = QFileDialog::getSaveFileName(this, tr("保存为文本"), QString(),
+    const QString path = QFileDialog::getSaveFileName(this, tr("保存为文本"), dialogFolder(),
                                                       tr("文本文件 (*.txt);;所有文件 (*)"));
     if (path.isEmpty())
         return;
@@ -165,4 +126,6 @@ void MainWindow::saveReceiveText()
     const QByteArray text = ui->textEdit->toPlainText().toUtf8();
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(text) != text.size() || !file.flush())
         showError(tr("无法保存到 %1：%2").arg(shownPath(path), file.errorString()));
+    else
+        lastFolder = QFileInfo(path).absolutePath();
 }

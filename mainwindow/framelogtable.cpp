@@ -1,0 +1,102 @@
+#include "mainwindow/framelogtable.h"
+
+#include "mainwindow/listentries.h"
+#include "protocol/payloads.h"
+
+#include <QCoreApplication>
+#include <QHeaderView>
+#include <QTableWidget>
+
+namespace {
+
+// Columns 0 to 5 are centred; the data column keeps the default.
+constexpr Qt::Alignment CentredCell = Qt::AlignHCenter | Qt::AlignVCenter;
+
+// Direction texts.
+const QString SentDirection = QStringLiteral("0x01");
+const QString ReceivedDirection = QStringLiteral("0x02");
+
+// The receive path's own spelling for a received data frame; the send
+// window's list spells it "Dataframe".
+const QString ReceivedDataFrame = QStringLiteral("DateFrame");
+const QString SentDataFrame = QStringLiteral("Dataframe");
+
+// Raw frames carry no frame info and always 8 data bytes.
+const QString RawFrameInfo = QStringLiteral("00"); // frame type and ID type columns
+const QString RawDataLength = QStringLiteral("08");
+
+// Cells are changed in place: a new item for each cell of every frame cost
+// more than decoding the frame.
+void writeTableRow(QTableWidget *table, int row, const LogRowTexts &texts)
+{
+    for (int column = NumberColumn; column < LogColumnCount; ++column) {
+        QTableWidgetItem *item = table->item(row, column);
+        if (!item) {
+            item = new QTableWidgetItem(texts[column]);
+            table->setItem(row, column, item);
+        } else if (item->text() != texts[column]) {
+            item->setText(texts[column]);
+        }
+        if (column != DataColumn && item->textAlignment() != int(CentredCell))
+            item->setTextAlignment(CentredCell);
+    }
+}
+
+} // namespace
+
+// A link frame's length column is its length byte, a received one's read
+// as a signed number; its data column is the whole link frame.
+LogRowTexts logRowTexts(quint32 number, const CanFrame &frame)
+{
+    const QString &direction = frame.isReceived() ? ReceivedDirection : SentDirection;
+    const QString data = hexText(frame.link);
+    if (frame.carrier == CanFrame::Carrier::Transparent)
+        return {QString::number(number), direction, RawFrameInfo, RawFrameInfo, frame.shownId, RawDataLength, data};
+    const QString &dataFrame = frame.isReceived() ? ReceivedDataFrame : SentDataFrame;
+    const QString &frameType = frame.remote ? ListEntry::RemoteFrame : dataFrame;
+    const QString &idType = frame.extended ? ListEntry::Extended : ListEntry::Standard;
+    const quint8 lengthByte = frame.link.size() > LengthPos ? quint8(frame.link.at(LengthPos)) : 0;
+    const int dataLength = frame.isReceived() ? int(qint8(lengthByte)) : int(lengthByte);
+    return {QString::number(number), direction, frameType, idType, frame.shownId, QString::number(dataLength), data};
+}
+
+FrameLogTable::FrameLogTable(QTableWidget *table)
+    : table(table)
+{
+    table->setColumnCount(LogColumnCount);
+    table->setRowCount(LogRowCount);
+    QStringList labels;
+    for (const char *label : {"编号", "数据方向", "帧类型", "帧ID类型", "帧ID", "数据长度", "数据"})
+        labels << QCoreApplication::translate("MainWindow", label);
+    table->setHorizontalHeaderLabels(labels);
+    table->verticalHeader()->setDefaultSectionSize(LogRowHeight);
+    table->horizontalHeader()->setDefaultSectionSize(LogColumnWidth);
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table->setColumnWidth(DataColumn, LogDataColumnWidth);
+}
+
+// Takes the ring's next row and moves the ring on; the texts are made only
+// for the rows that are shown.
+void FrameLogTable::addRow(quint32 number, const CanFrame &frame)
+{
+    pending[size_t(logRow)] = {number, frame};
+    pendingMask |= 1u << logRow;
+    logRow = (logRow + 1) % LogRowCount;
+    if (!inRead)
+        flush();
+}
+
+void FrameLogTable::endRead()
+{
+    inRead = false;
+    flush();
+}
+
+void FrameLogTable::flush()
+{
+    for (int row = 0; row < LogRowCount; ++row) {
+        if (pendingMask & (1u << row))
+            writeTableRow(table, row, logRowTexts(pending[size_t(row)].number, pending[size_t(row)].frame));
+    }
+    pendingMask = 0;
+}

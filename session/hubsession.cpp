@@ -1,0 +1,94 @@
+#include "session/hubsession.h"
+
+#include "session/receivebounds.h"
+#include "session/wallclock.h"
+
+HubSession::HubSession(QObject *parent)
+    : QObject(parent)
+{
+    connect(&port, &PortReader::bytesRead, this, &HubSession::processReceived);
+    connect(&port, &PortReader::lost, this, &HubSession::portLost);
+    rxDropReport.setSingleShot(true);
+    connect(&rxDropReport, &QTimer::timeout, this, &HubSession::reportDroppedBytes);
+    initReplyWaits();
+}
+
+HubSession::~HubSession() = default;
+
+std::optional<OpenFailure> HubSession::openPort(const LineSettings &settings)
+{
+    return port.open(settings);
+}
+
+void HubSession::closePort()
+{
+    port.close();
+    stopReplyWaits();
+    emit portClosed();
+}
+
+void HubSession::portLost()
+{
+    closePort();
+    emit statusLine(QStringLiteral("串口已断开\r\n"));
+}
+
+// The save sequence answers acknowledgements whether or not a port is open
+// (bytes handed in by tests and fuzzers); without one its writes go nowhere.
+void HubSession::write(const quint8 *bytes, int length)
+{
+    port.write(reinterpret_cast<const char *>(bytes), length);
+}
+
+void HubSession::echo(const quint8 *frame, int length)
+{
+    emit frameEchoed(hexText(frame, length) + QStringLiteral("\r\n"));
+}
+
+// Bytes that arrived in one read share the time of their first arrival;
+// bytes handed in without one take the time they are handled.
+qint64 HubSession::readTime() const
+{
+    return readArrivalUs ? readArrivalUs : wallClockMicros();
+}
+
+void HubSession::logFrame(CanFrame &frame, quint32 number)
+{
+    frame.timeUs = frame.isReceived() ? readTime() : wallClockMicros();
+    emit frameLogged(number, frame);
+}
+
+// Link frames never get the all-ones number: it turns into 0.
+quint32 HubSession::nextLinkFrameNumber()
+{
+    ++s.frameCount;
+    if (s.frameCount == 0xFFFFFFFFu)
+        s.frameCount = 0;
+    return s.frameCount;
+}
+
+void HubSession::processReceived(const QByteArray &read, int waitedMs, qint64 arrivalUs)
+{
+    if (read.isEmpty())
+        return;
+    readArrivalUs = arrivalUs;
+    emit readStarted(waitedMs);
+    if (s.receiveDisplayOn)
+        emit bytesShown(read);
+    s.rxBuffer.append(read);
+    const quint64 droppedBefore = rxDroppedBytes;
+    dispatchReceived(int(read.size()));
+    if (rxDroppedBytes != droppedBefore)
+        rxDropReport.start(RxDropReportMs);
+    readArrivalUs = 0;
+    emit readFinished();
+}
+
+// One line for all the receive bounds dropped, once they have stopped dropping.
+void HubSession::reportDroppedBytes()
+{
+    if (rxDroppedBytes == 0)
+        return;
+    emit statusLine(QStringLiteral("接收缓冲区已满，丢弃最早的%1字节\r\n").arg(rxDroppedBytes));
+    rxDroppedBytes = 0;
+}

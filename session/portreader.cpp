@@ -1,0 +1,117 @@
+#include "session/portreader.h"
+
+#include "session/portfailure.h"
+#include "session/receivebounds.h"
+#include "session/receivetiming.h"
+#include "session/wallclock.h"
+
+#include <QSerialPort>
+
+PortReader::PortReader(QObject *parent)
+    : QObject(parent)
+{
+    rxTimer.setSingleShot(true);
+    connect(&rxTimer, &QTimer::timeout, this, &PortReader::Read_Data);
+    rxDeadline.setSingleShot(true);
+    rxDeadline.setTimerType(Qt::PreciseTimer);
+    connect(&rxDeadline, &QTimer::timeout, this, &PortReader::Read_Data);
+    rxNextSlice.setSingleShot(true);
+    connect(&rxNextSlice, &QTimer::timeout, this, &PortReader::Read_Data);
+}
+
+// Deleting the port closes it and frees its lock file; an error it reports
+// on the way must not reach a reader being torn down.
+PortReader::~PortReader()
+{
+    if (serial)
+        serial->disconnect(this);
+    delete serial;
+}
+
+std::optional<OpenFailure> PortReader::open(const LineSettings &settings)
+{
+    serial = new QSerialPort;
+    serial->setPortName(settings.portName);
+    serial->setReadBufferSize(RxPortBufferBytes);
+    if (!serial->open(QIODevice::ReadWrite)) {
+        OpenFailure failure{openFailureReason(*serial, settings.portName), openDeniedToUser(*serial, settings.portName)};
+        delete serial;
+        serial = nullptr;
+        return failure;
+    }
+    serial->setBaudRate(settings.baudRate);
+    serial->setDataBits(QSerialPort::Data8);
+    serial->setParity(QSerialPort::NoParity);
+    serial->setStopBits(settings.stopBits);
+    serial->setFlowControl(QSerialPort::NoFlowControl);
+    connect(serial, &QSerialPort::readyRead, this, &PortReader::com_delay);
+    connect(serial, &QSerialPort::errorOccurred, this, [this](QSerialPort::SerialPortError error) { onPortError(error); });
+    return std::nullopt;
+}
+
+void PortReader::close()
+{
+    // Detached first: clear() and close() of a vanished device report errors
+    // of their own, which must not close the port a second time.
+    QSerialPort *closing = serial;
+    serial = nullptr;
+    stopWaiting();
+    if (closing) {
+        closing->disconnect(this);
+        closing->clear();
+        closing->close();
+        closing->deleteLater();
+    }
+}
+
+void PortReader::stopWaiting()
+{
+    rxTimer.stop();
+    rxDeadline.stop();
+    rxNextSlice.stop();
+}
+
+// A device that vanished reports a read error on every turn of the event
+// loop while writes are still accepted; only closing the port ends that.
+void PortReader::onPortError(int error)
+{
+    if (error != QSerialPort::ReadError && error != QSerialPort::ResourceError)
+        return;
+    if (!serial)
+        return;
+    // Bytes the port took before the device went are still the hub's: they
+    // are handled now rather than thrown away with the port.
+    while (serial->bytesAvailable() > 0)
+        Read_Data();
+    emit lost();
+}
+
+// The quiet timer restarts on every arrival; the deadline does not, so a
+// stream without quiet gaps is still shown in time.
+void PortReader::com_delay()
+{
+    rxTimer.start(RxQuietMs);
+    if (!rxDeadline.isActive()) {
+        readArrival = wallClockMicros();
+        rxDeadline.start(RxMaxWaitMs);
+    }
+}
+
+// A slice at a time; what is left waits for the next turn of the event loop.
+void PortReader::Read_Data()
+{
+    // Bytes of the deadline or of a later slice have waited their longest.
+    const int waitedMs = rxDeadline.isActive() ? RxMaxWaitMs - rxDeadline.remainingTime() : RxMaxWaitMs;
+    stopWaiting();
+    if (!serial || !serial->isOpen())
+        return;
+    emit bytesRead(serial->read(RxSliceBytes), waitedMs, readArrival);
+    if (serial && serial->bytesAvailable() > 0)
+        rxNextSlice.start(0);
+}
+
+void PortReader::write(const char *bytes, int length)
+{
+    if (serial)
+        serial->write(bytes, length);
+}

@@ -1,0 +1,60 @@
+#ifndef PORTREADER_H
+#define PORTREADER_H
+
+#include "session/sessioninput.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QTimer>
+
+#include <optional>
+
+class QSerialPort;
+
+// The serial port of one connection and how its bytes are collected: a read
+// is handled once the line has been quiet for a moment, or once its first
+// byte has waited its longest, and a flood a slice at a time so that the
+// event loop turns between slices.
+class PortReader : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit PortReader(QObject *parent = nullptr);
+    ~PortReader() override;
+
+    std::optional<OpenFailure> open(const LineSettings &settings);
+    void close();
+    bool isOpen() const { return serial != nullptr; }
+    // Without a port nothing is written.
+    void write(const char *bytes, int length);
+
+    QSerialPort *port() const { return serial; }
+    // Forgets that bytes are waiting: they are read with the next arrival,
+    // or when the device goes.
+    void stopWaiting();
+
+signals:
+    // One read: the bytes, how long the first of them waited in
+    // milliseconds, and when it arrived (wall-clock microseconds).
+    void bytesRead(const QByteArray &read, int waitedMs, qint64 arrivalUs);
+    // The device went away; the bytes it sent before were read first.
+    void lost();
+
+private slots:
+    void com_delay();
+    void Read_Data();
+
+private:
+    void onPortError(int error);
+
+    QSerialPort *serial = nullptr;
+    QTimer rxTimer;
+    // Bounds the wait of a steady stream that never leaves a quiet gap.
+    QTimer rxDeadline;
+    // Takes the next slice of a flood after the event loop has had a turn.
+    QTimer rxNextSlice;
+    qint64 readArrival = 0; // wall-clock microseconds of the current read's first byte
+};
+
+#endif // PORTREADER_H
