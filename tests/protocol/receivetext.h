@@ -19,16 +19,6 @@ inline QString statusText(const HubFixture &f)
     return f.receiveText().remove(readLine);
 }
 
-// How status lines show after earlier text: each one its own paragraph. The
-// text document keeps the LF of a line ending but not its CR.
-inline QString shown(const QStringList &lines)
-{
-    QString text;
-    for (const QString &line : lines)
-        text += QLatin1Char('\n') + QString(line).remove(QLatin1Char('\r'));
-    return text;
-}
-
 // Everything the window wrote that is still on its way, taken from the line.
 inline QByteArray written(HubFixture &f)
 {

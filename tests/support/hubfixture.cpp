@@ -78,8 +78,3 @@ QStringList HubFixture::logRowTexts(int row) const
     }
     return texts;
 }
-
-QByteArray hex(const char *text)
-{
-    return QByteArray::fromHex(QByteArray(text));
-}

@@ -6,6 +6,7 @@
 #include "mainwindow/receivewindow.h"
 #include "support/messageboxcatcher.h"
 #include "support/ptyhub.h"
+#include "support/sessionfixture.h"
 
 #include <QComboBox>
 #include <QStringList>
@@ -49,13 +50,6 @@ public:
     QStringList logRowTexts(int row) const;
 };
 
-// The bytes of a hex text such as "55 01 c2".
-QByteArray hex(const char *text);
 
-// A frame buffer of the session's state, all of it.
-template <std::size_t N> QByteArray bytesOf(const quint8 (&buffer)[N])
-{
-    return QByteArray(reinterpret_cast<const char *>(buffer), int(N));
-}
 
 #endif // HUBFIXTURE_H

@@ -1,0 +1,198 @@
+#include "recording/recorder.h"
+#include "support/sessionfixture.h"
+
+#include <QFile>
+
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+QByteArray channelFrame(int k, quint8 rateCode, quint8 routeMask)
+{
+    QByteArray payload;
+    payload += char(k);
+    payload += char(rateCode);
+    payload += char(routeMask);
+    payload += k == UartChannel ? hex("00 00 00") : hex("81 00 64");
+    return makeFrame(Command::ChannelSettings, payload);
+}
+
+// The hub's echo of a request, with a flag and check byte of its own.
+QByteArray echoOf(QByteArray frame)
+{
+    frame[FlagPos] = char(ResetAckFlag);
+    frame[frame.size() - 2] = char(0x5a);
+    return frame;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(ChannelSaveInput)
+
+// The session on its own: commands from plain values, what goes on the line,
+// and what it reports.
+class SessionTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        f = std::make_unique<SessionFixture>();
+        QVERIFY(f->hub.isValid());
+        QVERIFY(f->openPort());
+    }
+    void cleanup() { f.reset(); }
+
+    void channelSave_sendsOneFrameAtATimeAsTheHubAcknowledges();
+    void channelSave_refusedInputSendsNothing_data();
+    void channelSave_refusedInputSendsNothing();
+    void query_echoesAndDecodesTheReply();
+    void version_reportsTheText();
+    void transparentFrame_loggedWithTheShiftItWasSentWith();
+    void close_reportsAndKeepsTheProtocolState();
+
+private:
+    std::unique_ptr<SessionFixture> f;
+};
+
+void SessionTest::channelSave_sendsOneFrameAtATimeAsTheHubAcknowledges()
+{
+    ChannelSaveInput input;
+    input.rateCodes = {3, NoRate, 8, NoRate, NoRate, 5};
+    input.routeMasks = {0x02, 0, 0x21, 0, 0, 0x1f};
+    input.frameType = IdChoice::Extended;
+    input.checkMode = ChannelSettingsField::OnceCheck;
+    input.checkIntervals = {100, 0, 100, 0, 0};
+    QCOMPARE(f->session.saveChannels(input).outcome, ChannelSaveResult::Sent);
+
+    const QList<QByteArray> expected = {channelFrame(0, 3, 0x02), channelFrame(2, 8, 0x21),
+                                        channelFrame(UartChannel, 5, 0x1f)};
+    const QStringList outcomes = {"Can0配置成功\r\n", "Can2配置成功\r\n", "Uart配置成功\r\n"};
+    for (int k = 0; k < expected.size(); ++k) {
+        QCOMPARE(f->hub.waitForWritten(int(expected[k].size())), expected[k]);
+        QVERIFY(f->hub.staysSilent(50)); // the next frame waits for this one's acknowledgement
+        f->hub.send(echoOf(expected[k]));
+        QTRY_COMPARE(f->statusLines.size(), k + 1);
+        QCOMPARE(f->statusLines.last(), outcomes[k]);
+    }
+    QVERIFY(f->hub.staysSilent());
+    QCOMPARE(f->state.configStep, ChannelCount);
+}
+
+void SessionTest::channelSave_refusedInputSendsNothing_data()
+{
+    QTest::addColumn<ChannelSaveInput>("input");
+    QTest::addColumn<int>("outcome");
+    QTest::addColumn<int>("channel");
+
+    ChannelSaveInput valid;
+    valid.rateCodes = {NoRate, 2, NoRate, 4, NoRate, NoRate};
+    valid.frameType = IdChoice::Standard;
+    valid.checkMode = ChannelSettingsField::NoCheck;
+    valid.checkIntervals = {0, 21, 0, 65534, 0};
+
+    ChannelSaveInput input = valid;
+    input.frameType = IdChoice::NotChosen;
+    QTest::newRow("no ID type") << input << int(ChannelSaveResult::FrameTypeMissing) << 1;
+    input = valid;
+    input.checkMode = 0;
+    QTest::newRow("no check mode") << input << int(ChannelSaveResult::CheckModeMissing) << 1;
+    input = valid;
+    input.checkIntervals[3] = 65535;
+    QTest::newRow("interval past the end, second channel") << input << int(ChannelSaveResult::IntervalOutOfRange) << 3;
+    input = valid;
+    input.checkIntervals[1] = 20;
+    QTest::newRow("interval below the start") << input << int(ChannelSaveResult::IntervalOutOfRange) << 1;
+    QTest::newRow("every rate left at NO") << ChannelSaveInput() << int(ChannelSaveResult::NothingChosen) << 0;
+}
+
+void SessionTest::channelSave_refusedInputSendsNothing()
+{
+    QFETCH(ChannelSaveInput, input);
+    QFETCH(int, outcome);
+    QFETCH(int, channel);
+
+    const ChannelSaveResult result = f->session.saveChannels(input);
+    QCOMPARE(int(result.outcome), outcome);
+    QCOMPARE(result.channel, channel);
+    QVERIFY(f->hub.staysSilent());
+    for (bool pending : f->state.channelReplyPending)
+        QVERIFY(!pending);
+    // The press counts even so: acknowledgements are still looked for.
+    QVERIFY(f->state.channelSaveActive);
+}
+
+void SessionTest::query_echoesAndDecodesTheReply()
+{
+    f->session.requestQuery({true, 0, QStringLiteral("透传配置查询")});
+    const QByteArray request = hex("55 01 52 01 00 07 aa");
+    QCOMPARE(f->hub.waitForWritten(int(request.size())), request);
+    QCOMPARE(f->echoes, QStringList{hexText(request) + QStringLiteral("\r\n")});
+    QVERIFY(f->state.queryReplyPending);
+    QVERIFY(f->session.awaitingReply(Request::Query));
+
+    f->hub.send(makeFrame(Command::TransparentQuery, hex("80 80 03")));
+    QTRY_VERIFY(!f->state.queryReplyPending);
+    QCOMPARE(f->statusLines, (QStringList{"开启透传", "扩展帧", "扩展帧偏移:03\r\n"}));
+    QVERIFY(!f->session.awaitingReply(Request::Query));
+}
+
+void SessionTest::version_reportsTheText()
+{
+    f->session.requestVersion();
+    QCOMPARE(f->hub.waitForWritten(FrameOverhead), hex("55 01 c2 01 00 97 aa"));
+    f->hub.send(makeFrame(Command::FirmwareVersion, QByteArray("V2.1\0\0", 6)));
+    QTRY_COMPARE(f->firmwareVersion, QStringLiteral("V2.1"));
+    QVERIFY(!f->state.versionReplyPending);
+}
+
+// The shift comes with each send; the receive side's offset is the one of
+// the last transparent setting, and must not change what the sent frame is
+// logged and recorded as.
+void SessionTest::transparentFrame_loggedWithTheShiftItWasSentWith()
+{
+    QTemporaryDir dir;
+    FrameRecorder recorder;
+    QString reason;
+    QVERIFY(recorder.start(dir.filePath(QStringLiteral("sent.log")), &reason));
+    QObject::connect(&f->session, &HubSession::frameLogged,
+                     [&recorder](quint32, const CanFrame &frame) { recorder.record(frame); });
+
+    QCOMPARE(f->session.sendTransparentSetting({true, false, 3}), TransparentSettingResult::Sent);
+    f->written();
+    QCOMPARE(f->state.transIdOffset, 3);
+
+    f->session.sendTransparentFrame(makeCanFrame(0x7FF, false, false, hex("1122334455667788")), 5);
+    QCOMPARE(f->hub.waitForWritten(StandardChunkSize), hex("ff e0 11 22 33 44 55 66 77 88"));
+    QCOMPARE(f->frames.size(), 1);
+    QCOMPARE(f->frames.last().id, 0x7FFu);
+    QCOMPARE(f->frames.last().shownId, QStringLiteral("0xffe0"));
+    QCOMPARE(f->numbers, QList<quint32>{1});
+
+    QVERIFY(recorder.stop());
+    QFile log(dir.filePath(QStringLiteral("sent.log")));
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    QVERIFY2(log.readAll().endsWith(" uart 7FF#1122334455667788 T\n"), "recorded with another ID");
+}
+
+void SessionTest::close_reportsAndKeepsTheProtocolState()
+{
+    f->state.transparentOn = true;
+    f->state.rxBuffer = hex("55 01");
+    f->session.requestVersion();
+    QVERIFY(f->session.awaitingReply(Request::Version));
+
+    f->session.closePort();
+    QVERIFY(!f->session.isPortOpen());
+    QCOMPARE(f->portClosings, 1);
+    QVERIFY(!f->session.awaitingReply(Request::Version)); // a closed port cannot bring it
+    QVERIFY(f->state.versionReplyPending && f->state.transparentOn);
+    QCOMPARE(f->state.rxBuffer, hex("55 01"));
+}
+
+QTEST_GUILESS_MAIN(SessionTest)
+#include "tst_session.moc"
