@@ -1,6 +1,5 @@
 #include "mainwindow/framelogtable.h"
 
-#include "mainwindow/listentries.h"
 #include "protocol/payloads.h"
 
 #include <QCoreApplication>
@@ -16,10 +15,13 @@ constexpr Qt::Alignment CentredCell = Qt::AlignHCenter | Qt::AlignVCenter;
 const QString SentDirection = QStringLiteral("0x01");
 const QString ReceivedDirection = QStringLiteral("0x02");
 
-// The receive path's own spelling for a received data frame; the send
-// window's list spells it "Dataframe".
+// Frame and ID types as the send pane's lists spell them, typos included;
+// the receive path spells a received data frame its own way.
 const QString ReceivedDataFrame = QStringLiteral("DateFrame");
 const QString SentDataFrame = QStringLiteral("Dataframe");
+const QString RemoteFrame = QStringLiteral("RemoteFrame");
+const QString StandardId = QStringLiteral("stdandard");
+const QString ExtendedId = QStringLiteral("extended");
 
 // Raw frames carry no frame info and always 8 data bytes.
 const QString RawFrameInfo = QStringLiteral("00"); // frame type and ID type columns
@@ -53,8 +55,8 @@ LogRowTexts logRowTexts(quint32 number, const CanFrame &frame)
     if (frame.carrier == CanFrame::Carrier::Transparent)
         return {QString::number(number), direction, RawFrameInfo, RawFrameInfo, frame.shownId, RawDataLength, data};
     const QString &dataFrame = frame.isReceived() ? ReceivedDataFrame : SentDataFrame;
-    const QString &frameType = frame.remote ? ListEntry::RemoteFrame : dataFrame;
-    const QString &idType = frame.extended ? ListEntry::Extended : ListEntry::Standard;
+    const QString &frameType = frame.remote ? RemoteFrame : dataFrame;
+    const QString &idType = frame.extended ? ExtendedId : StandardId;
     const quint8 lengthByte = frame.link.size() > LengthPos ? quint8(frame.link.at(LengthPos)) : 0;
     const int dataLength = frame.isReceived() ? int(qint8(lengthByte)) : int(lengthByte);
     return {QString::number(number), direction, frameType, idType, frame.shownId, QString::number(dataLength), data};

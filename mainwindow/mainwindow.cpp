@@ -53,8 +53,11 @@ MainWindow::MainWindow(QWidget *parent)
 
 MainWindow::~MainWindow()
 {
-    // An error the port or the recorder reports on the way out must not
-    // reach a window being torn down.
+    // Closing the window closes the port as its button does: what arrived
+    // before reaches the log and the recording. An error the port or the
+    // recorder reports after that must not reach a window being torn down.
+    if (hub.isPortOpen())
+        hub.closePort();
     recorder.disconnect(this);
     recorder.stop();
     hub.disconnect(this);
@@ -71,10 +74,9 @@ void MainWindow::connectSession()
     });
     connect(&hub, &HubSession::bytesShown, this, [this](const QByteArray &read) { receiveWindow->showReceivedBytes(read); });
     connect(&hub, &HubSession::readFinished, this, [this] { frameLog->endRead(); });
-    connect(&hub, &HubSession::frameLogged, this, [this](quint32 number, const CanFrame &frame) {
-        frameLog->addRow(number, frame);
-        recorder.record(frame);
-    });
+    connect(&hub, &HubSession::frameLogged, this,
+            [this](quint32 number, const CanFrame &frame) { frameLog->addRow(number, frame); });
+    connect(&hub, &HubSession::frameOnLine, &recorder, qOverload<const CanFrame &>(&FrameRecorder::record));
     connect(&hub, &HubSession::firmwareVersionRead, ui->FirmwareV, &QLabel::setText);
     connect(&hub, &HubSession::portClosed, this, [this] {
         stopRecording();

@@ -23,6 +23,7 @@ std::optional<OpenFailure> HubSession::openPort(const LineSettings &settings)
 void HubSession::closePort()
 {
     port.close();
+    lineFrames.clear();
     stopReplyWaits();
     emit portClosed();
 }
@@ -52,10 +53,14 @@ qint64 HubSession::readTime() const
     return readArrivalUs ? readArrivalUs : wallClockMicros();
 }
 
+// Sent frames and transparent chunks reach a recording here; received 0x41
+// frames as they arrive, from findLineFrames.
 void HubSession::logFrame(CanFrame &frame, quint32 number)
 {
     frame.timeUs = frame.isReceived() ? readTime() : wallClockMicros();
     emit frameLogged(number, frame);
+    if (!frame.isReceived() || frame.carrier == CanFrame::Carrier::Transparent)
+        emit frameOnLine(frame);
 }
 
 // Link frames never get the all-ones number: it turns into 0.
@@ -75,6 +80,7 @@ void HubSession::processReceived(const QByteArray &read, int waitedMs, qint64 ar
     emit readStarted(waitedMs);
     if (s.receiveDisplayOn)
         emit bytesShown(read);
+    findLineFrames(read);
     s.rxBuffer.append(read);
     const quint64 droppedBefore = rxDroppedBytes;
     dispatchReceived(int(read.size()));
@@ -82,6 +88,22 @@ void HubSession::processReceived(const QByteArray &read, int waitedMs, qint64 ar
         rxDropReport.start(RxDropReportMs);
     readArrivalUs = 0;
     emit readFinished();
+}
+
+// In transparent mode the hub sends raw chunks, which the raw path cuts.
+void HubSession::findLineFrames(const QByteArray &read)
+{
+    if (s.transparentOn) {
+        lineFrames.clear();
+        return;
+    }
+    int damaged = 0;
+    const QList<CanFrame> found = lineFrames.take(read, &damaged);
+    damagedFrames += quint64(damaged);
+    for (CanFrame frame : found) {
+        frame.timeUs = readTime();
+        emit frameOnLine(frame);
+    }
 }
 
 // One line for all the receive bounds dropped, once they have stopped dropping.

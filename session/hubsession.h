@@ -3,6 +3,7 @@
 
 #include "protocol/canframe.h"
 #include "protocol/payloads.h"
+#include "session/lineframes.h"
 #include "session/portreader.h"
 #include "session/replywait.h"
 #include "session/sessioninput.h"
@@ -109,6 +110,9 @@ public:
     void processTransparentData(QByteArray &buffer);
 
     bool awaitingReply(Request request) const { return replyWaits[int(request)].isActive(); }
+    // Received 0x41 frames that arrived whole but damaged (a wrong check
+    // byte, an ID cut short, more than 8 data bytes), since the start.
+    quint64 damagedFrameCount() const { return damagedFrames; }
 
 signals:
     // A line of its own in the receive window.
@@ -123,6 +127,11 @@ signals:
     void readFinished();
     // A frame the frame log numbers, sent or received.
     void frameLogged(quint32 number, const CanFrame &frame);
+    // Every CAN frame that went over the line intact, sent or received,
+    // whatever the display shows and the frame log makes of it: what a
+    // recording holds. Received 0x41 frames come as they arrive, damaged
+    // ones never.
+    void frameOnLine(const CanFrame &frame);
     void firmwareVersionRead(const QString &version);
     // The port was closed, by the user or because the device went.
     void portClosed();
@@ -171,8 +180,12 @@ private:
     quint32 nextLinkFrameNumber();
     qint64 readTime() const;
 
+    void findLineFrames(const QByteArray &read);
+
     HubState s;
     PortReader port;
+    LineFrameFinder lineFrames;
+    quint64 damagedFrames = 0;
     // Bytes the receive bounds dropped since the last report.
     quint64 rxDroppedBytes = 0;
     QTimer rxDropReport;

@@ -49,8 +49,26 @@ std::optional<OpenFailure> PortReader::open(const LineSettings &settings)
     return std::nullopt;
 }
 
+// The bytes the port took, and those still in the system's driver, are the
+// hub's: a user who closes the port in the middle of a stream expects every
+// frame that came before the press in the log and the recording.
+void PortReader::readWhatArrived()
+{
+    for (int pass = 0; serial && pass < CloseReadPasses; ++pass) {
+        while (serial && serial->bytesAvailable() > 0)
+            Read_Data();
+        if (!serial || !serial->waitForReadyRead(0))
+            return;
+    }
+}
+
 void PortReader::close()
 {
+    // An error the reads before the close report (a device that went) must
+    // not close the port a second time.
+    closing = true;
+    readWhatArrived();
+    closing = false;
     // Detached first: clear() and close() of a vanished device report errors
     // of their own, which must not close the port a second time.
     QSerialPort *closing = serial;
@@ -77,7 +95,7 @@ void PortReader::onPortError(int error)
 {
     if (error != QSerialPort::ReadError && error != QSerialPort::ResourceError)
         return;
-    if (!serial)
+    if (!serial || closing)
         return;
     // Bytes the port took before the device went are still the hub's: they
     // are handled now rather than thrown away with the port.

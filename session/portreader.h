@@ -24,6 +24,7 @@ public:
     ~PortReader() override;
 
     std::optional<OpenFailure> open(const LineSettings &settings);
+    // Reads and hands on every byte that has arrived before it closes.
     void close();
     bool isOpen() const { return serial != nullptr; }
     // Without a port nothing is written.
@@ -47,6 +48,7 @@ private slots:
 
 private:
     void onPortError(int error);
+    void readWhatArrived();
 
     QSerialPort *serial = nullptr;
     QTimer rxTimer;
@@ -55,6 +57,7 @@ private:
     // Takes the next slice of a flood after the event loop has had a turn.
     QTimer rxNextSlice;
     qint64 readArrival = 0; // wall-clock microseconds of the current read's first byte
+    bool closing = false;
 };
 
 #endif // PORTREADER_H

@@ -12,4 +12,9 @@ constexpr int RxMaxWaitMs = 250; // milliseconds
 // at a time, and the window repaints and answers between slices.
 constexpr int RxSliceBytes = 4 * 1024; // bytes
 
+// Closing the port reads what has arrived in at most this many takes from
+// the driver, each as much as the port's buffer holds: a stream that never
+// stops cannot keep the close waiting.
+constexpr int CloseReadPasses = 8;
+
 #endif // RECEIVETIMING_H

@@ -158,6 +158,8 @@ private slots:
     void stop_withNothingRecorded();
     void portClose_endsTheFile();
     void windowClose_endsTheFile();
+    void displayPause_recordingKeepsEveryFrame();
+    void closeInTheMiddleOfAStream_recordsWhatArrived();
     void recordOption_recordsFromTheStart();
     void failure_stopsWithErrorBox_data();
     void failure_stopsWithErrorBox();
@@ -444,6 +446,54 @@ void RecordingTest::windowClose_endsTheFile()
     run(entries().at(0));
     f.reset();
     QCOMPARE(readLog(logPath()).size(), 3);
+}
+
+// While the display is off the frame log waits with the frames, and keeps
+// only the newest once there are too many; a recording holds every one, once.
+void RecordingTest::displayPause_recordingKeepsEveryFrame()
+{
+    constexpr int Frames = 5000; // more than the receive path holds back
+    QByteArray stream;
+    for (int k = 0; k < Frames; ++k)
+        stream += encodeLinkFrame(makeCanFrame(quint32(k) & StandardIdMask, false, false, hex("01 02")));
+    qint64 read = 0;
+    QObject::connect(&f->session.reader(), &PortReader::bytesRead,
+                     [&read](const QByteArray &bytes) { read += bytes.size(); });
+    QVERIFY(f->window.startRecording(logPath()));
+
+    f->click("startOrstop");
+    f->hub.send(stream);
+    QTRY_COMPARE_WITH_TIMEOUT(read, qint64(stream.size()), 20000);
+    QCOMPARE(f->state.frameCount, 0u);
+    f->click("startOrstop");
+    f->hub.send(canFrame("00 00 01 23 ff"));
+    QTRY_VERIFY(f->state.frameCount > 0);
+    f->window.stopRecording();
+
+    const QList<Line> lines = readLog(logPath());
+    QCOMPARE(lines.size(), Frames + 1);
+    for (int k = 0; k < Frames; ++k)
+        QCOMPARE(lines[k].id, QStringLiteral("%1").arg(k & StandardIdMask, 3, 16, QLatin1Char('0')).toUpper());
+    QCOMPARE(lines.last().frame, QStringLiteral("FF"));
+}
+
+// The quiet timer has not run yet when the port closes, or the window.
+void RecordingTest::closeInTheMiddleOfAStream_recordsWhatArrived()
+{
+    for (const bool closeWindow : {false, true}) {
+        if (closeWindow) {
+            f.reset();
+            f = std::make_unique<HubFixture>();
+            QVERIFY(f->openPort());
+        }
+        QVERIFY(f->window.startRecording(logPath()));
+        f->hub.send(canFrame("00 00 01 01 01") + canFrame("00 00 01 02 02") + canFrame("00 00 01 03 03"));
+        if (closeWindow)
+            f.reset();
+        else
+            f->closePort();
+        QCOMPARE(readLog(logPath()).size(), 3);
+    }
 }
 
 void RecordingTest::recordOption_recordsFromTheStart()

@@ -1,10 +1,10 @@
-#include "support/hubtestcase.h"
-#include "receivetext.h"
+#include "support/sessionfixture.h"
 
-#include <QLabel>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -74,13 +74,23 @@ QByteArray channelReply(const char *payload)
 
 } // namespace
 
+Q_DECLARE_METATYPE(TransSwitchChoice)
+
 // How each reply that tells whether a command was taken is judged and
 // reported, and how the replies to the configuration queries are shown.
-class AcknowledgementsTest : public HubTestCase
+class AcknowledgementsTest : public QObject
 {
     Q_OBJECT
 
 private slots:
+    // Every reply here is handed to the receive path directly; the port stays closed.
+    void init()
+    {
+        f = std::make_unique<SessionFixture>();
+        QVERIFY(f->hub.isValid());
+    }
+    void cleanup() { f.reset(); }
+
     void channelAcknowledgement_data();
     void channelAcknowledgement();
     void channelAcknowledgement_noPendingChannel_ignored();
@@ -97,6 +107,7 @@ private slots:
     void queryReply();
 
 private:
+    std::unique_ptr<SessionFixture> f;
 };
 
 void AcknowledgementsTest::channelAcknowledgement_data()
@@ -129,7 +140,7 @@ void AcknowledgementsTest::channelAcknowledgement()
     const QByteArray reply = echo(channelFrame(channel));
     f->session.processReceived(positive ? reply : changed(reply, 9));
 
-    QCOMPARE(statusText(*f), shown({line}));
+    QCOMPARE(f->statusText(), shown({line}));
     QCOMPARE(f->state.channelReplyPending[channel], !positive);
     QVERIFY(allZero(bytesOf(f->state.channelFrames[channel])));
     for (int k = 0; k < ChannelCount; ++k) {
@@ -147,7 +158,7 @@ void AcknowledgementsTest::channelAcknowledgement_noPendingChannel_ignored()
 
     f->session.processReceived(echo(channelFrame(3)));
 
-    QCOMPARE(statusText(*f), QString());
+    QCOMPARE(f->statusText(), QString());
     QVERIFY(f->state.channelReplyPending[0]);
     QCOMPARE(bytesOf(f->state.channelFrames[0]).left(13), channelFrame(0));
     QCOMPARE(f->state.rxBuffer, QByteArray());
@@ -167,11 +178,11 @@ void AcknowledgementsTest::nothingSentYet_acknowledgementIgnored()
     f->state.channelReplyPending[2] = true;
     place(f->state.transSetFrame, transOpen);
     f->state.transReplyPending = true;
-    f->choose("TransSwitch", QStringLiteral("TransOpen"));
+    f->session.setTransparentSwitch(TransSwitchChoice::Open);
 
     f->session.processReceived(reply + hex("55 01 c2 01 00 97 aa"));
 
-    QCOMPARE(statusText(*f), shown({"读取固件版本成功\n", "", "读取固件版本成功\n"}));
+    QCOMPARE(f->statusText(), shown({"读取固件版本成功\n", "", "读取固件版本成功\n"}));
     QVERIFY(f->state.channelReplyPending[2]);
     QCOMPARE(bytesOf(f->state.channelFrames[2]).left(13), channelFrame(2));
     QCOMPARE(bytesOf(f->state.transSetFrame).left(10), transOpen);
@@ -181,34 +192,35 @@ void AcknowledgementsTest::nothingSentYet_acknowledgementIgnored()
 
 void AcknowledgementsTest::transparentAcknowledgement_data()
 {
-    QTest::addColumn<QString>("switchEntry");
+    QTest::addColumn<TransSwitchChoice>("switchChoice");
     QTest::addColumn<bool>("wasOn");
     QTest::addColumn<bool>("positive");
     QTest::addColumn<QStringList>("lines");
     QTest::addColumn<bool>("on");
     QTest::addColumn<bool>("stillPending");
 
-    QTest::newRow("TransOpen positive") << "TransOpen" << false << true
+    QTest::newRow("TransOpen positive") << TransSwitchChoice::Open << false << true
                                         << QStringList{"数据透传设置成功\r\n", "数据透传打开\r\n"} << true << false;
-    QTest::newRow("TransOff positive") << "TransOff" << true << true
+    QTest::newRow("TransOff positive") << TransSwitchChoice::Off << true << true
                                        << QStringList{"数据透传设置成功\r\n", "数据透传关闭\r\n"} << false << false;
-    QTest::newRow("NO positive") << "NO" << true << true << QStringList{"数据透传设置成功\r\n"} << true << true;
-    QTest::newRow("TransOpen negative") << "TransOpen" << false << false << QStringList{"数据透传设置失败\r\n"}
-                                        << false << true;
-    QTest::newRow("TransOff negative") << "TransOff" << true << false << QStringList{"数据透传设置失败\r\n"} << true
-                                       << true;
+    QTest::newRow("NO positive") << TransSwitchChoice::NotChosen << true << true
+                                 << QStringList{"数据透传设置成功\r\n"} << true << true;
+    QTest::newRow("TransOpen negative") << TransSwitchChoice::Open << false << false
+                                        << QStringList{"数据透传设置失败\r\n"} << false << true;
+    QTest::newRow("TransOff negative") << TransSwitchChoice::Off << true << false
+                                       << QStringList{"数据透传设置失败\r\n"} << true << true;
 }
 
 void AcknowledgementsTest::transparentAcknowledgement()
 {
-    QFETCH(QString, switchEntry);
+    QFETCH(TransSwitchChoice, switchChoice);
     QFETCH(bool, wasOn);
     QFETCH(bool, positive);
     QFETCH(QStringList, lines);
     QFETCH(bool, on);
     QFETCH(bool, stillPending);
 
-    f->choose("TransSwitch", switchEntry);
+    f->session.setTransparentSwitch(switchChoice);
     f->state.transparentOn = wasOn;
     place(f->state.transSetFrame, transOpen);
     f->state.lastCommand = f->state.transSetFrame;
@@ -218,7 +230,7 @@ void AcknowledgementsTest::transparentAcknowledgement()
     const QByteArray reply = echo(transOpen);
     f->session.processReceived(positive ? reply : changed(reply, 7));
 
-    QCOMPARE(statusText(*f), shown(lines));
+    QCOMPARE(f->statusText(), shown(lines));
     QCOMPARE(f->state.transparentOn, on);
     QCOMPARE(f->state.transparentOff(), !on);
     QCOMPARE(f->state.transReplyPending, stillPending);
@@ -230,14 +242,14 @@ void AcknowledgementsTest::transparentAcknowledgement()
 // TransOff keeps the second echo off the raw path.
 void AcknowledgementsTest::transparentAcknowledgement_repeated_negative()
 {
-    f->choose("TransSwitch", QStringLiteral("TransOff"));
+    f->session.setTransparentSwitch(TransSwitchChoice::Off);
     place(f->state.transSetFrame, transOpen);
     f->state.lastCommand = f->state.transSetFrame;
     f->state.transReplyPending = true;
 
     f->session.processReceived(echo(transOpen) + echo(transOpen));
 
-    QCOMPARE(statusText(*f), shown({"数据透传设置成功\r\n", "数据透传关闭\r\n", "数据透传设置失败\r\n"}));
+    QCOMPARE(f->statusText(), shown({"数据透传设置成功\r\n", "数据透传关闭\r\n", "数据透传设置失败\r\n"}));
     QVERIFY(f->state.transparentOff());
 }
 
@@ -263,7 +275,7 @@ void AcknowledgementsTest::resetReply()
 
     f->session.processReceived(reply);
 
-    QCOMPARE(statusText(*f), shown({line}));
+    QCOMPARE(f->statusText(), shown({line}));
     QVERIFY(!f->state.resetReplyPending);
     QCOMPARE(f->state.resetFrame, resetRequest);
 }
@@ -292,11 +304,14 @@ void AcknowledgementsTest::versionReply()
     QFETCH(QString, version);
     QFETCH(QString, hexLine);
     f->state.versionReplyPending = true;
+    // An empty version is reported too, so that a view drops the one it showed.
+    QSignalSpy versions(&f->session, &HubSession::firmwareVersionRead);
 
     f->session.processReceived(reply);
 
-    QCOMPARE(f->find<QLabel>("FirmwareV")->text(), version);
-    QCOMPARE(statusText(*f), shown({"读取固件版本成功\n", hexLine, "读取固件版本成功\n"}));
+    QCOMPARE(versions.count(), 1);
+    QCOMPARE(f->firmwareVersion, version);
+    QCOMPARE(f->statusText(), shown({"读取固件版本成功\n", hexLine, "读取固件版本成功\n"}));
     QVERIFY(!f->state.versionReplyPending);
     QCOMPARE(f->state.rxBuffer, QByteArray());
 }
@@ -367,10 +382,10 @@ void AcknowledgementsTest::queryReply()
 
     f->session.processReceived(reply);
 
-    QCOMPARE(statusText(*f), shown(lines));
+    QCOMPARE(f->statusText(), shown(lines));
     QVERIFY(!f->state.queryReplyPending);
     QCOMPARE(f->state.rxBuffer, QByteArray());
 }
 
-QTEST_MAIN(AcknowledgementsTest)
+QTEST_GUILESS_MAIN(AcknowledgementsTest)
 #include "tst_acknowledgements.moc"

@@ -1,15 +1,18 @@
-#include "support/hubtestcase.h"
-#include "mainwindow/framelogtable.h"
+#include "protocol/linkframe.h"
 #include "session/receivebounds.h"
-#include "receivetext.h"
+#include "support/sessionfixture.h"
 
-#include <QComboBox>
-#include <QLabel>
+#include <QObject>
 #include <QTest>
 
 #include <cstring>
+#include <functional>
+#include <memory>
 
 namespace {
+
+// Puts the session into the state a row needs before its reads.
+using Setup = std::function<void(SessionFixture &)>;
 
 const QByteArray versionReply = hex("55 01 c2 01 04 56 31 2e 30 ea aa");
 const QStringList versionLines = {"读取固件版本成功\n", "56312e30", "读取固件版本成功\n"};
@@ -50,32 +53,59 @@ QString channelLine(int k, bool positive)
     return name + (positive ? QStringLiteral("配置成功\r\n") : QStringLiteral("配置失败\r\n"));
 }
 
-void setTransparent(HubFixture &f)
+void setTransparent(SessionFixture &f)
 {
     f.state.transparentOn = true;
 }
 
-// The frames in the log, oldest first, from its data column.
-QList<QByteArray> loggedFrames(HubFixture &f)
+// The frames logged, oldest first, as the bytes each one came in.
+QList<QByteArray> loggedLinks(const SessionFixture &f)
 {
-    QList<QByteArray> frames;
-    for (int row = 0; row < int(f.state.frameCount) && row < LogRowCount; ++row)
-        frames << QByteArray::fromHex(f.logRowTexts(row).value(DataColumn).toLatin1());
-    return frames;
+    QList<QByteArray> links;
+    for (const CanFrame &frame : f.frames)
+        links << frame.link;
+    return links;
 }
+
+// The reads shown and the lines reported, in one list in the order the
+// session reported them: the fixture keeps each kind apart.
+class ReportOrder
+{
+public:
+    explicit ReportOrder(HubSession &session)
+    {
+        QObject::connect(&session, &HubSession::bytesShown, &context, [this](const QByteArray &read) {
+            reports << QStringLiteral("shown ") + QString::fromLatin1(read.toHex(' '));
+        });
+        QObject::connect(&session, &HubSession::statusLine, &context,
+                         [this](const QString &line) { reports << QStringLiteral("line ") + line; });
+    }
+
+    QStringList reports;
+
+private:
+    QObject context; // goes first, and takes the connections with it
+};
 
 } // namespace
 
+Q_DECLARE_METATYPE(Setup)
+
 // What every run of the receive path does with the bytes that arrived: which
 // decoder gets them, what is kept for the next run, what is dropped.
-class DispatcherTest : public HubTestCase
+class DispatcherTest : public QObject
 {
     Q_OBJECT
 
-public:
-    DispatcherTest() : HubTestCase(Port::Open) {}
-
 private slots:
+    void init()
+    {
+        f = std::make_unique<SessionFixture>();
+        QVERIFY(f->hub.isValid());
+        QVERIFY(f->openPort());
+    }
+    void cleanup() { f.reset(); }
+
     void reads_outcome_data();
     void reads_outcome();
     void read_shownBeforeDecoderLines();
@@ -88,6 +118,7 @@ private slots:
     void overThePort_requestAndReplyInPieces();
 
 private:
+    std::unique_ptr<SessionFixture> f;
 };
 
 void DispatcherTest::reads_outcome_data()
@@ -99,8 +130,8 @@ void DispatcherTest::reads_outcome_data()
     QTest::addColumn<QByteArray>("rxLeft");
     QTest::addColumn<QByteArray>("transLeft");
 
-    const Setup normal = [](HubFixture &) {};
-    const Setup transparentNoType = [](HubFixture &f) { setTransparent(f); };
+    const Setup normal = [](SessionFixture &) {};
+    const Setup transparentNoType = [](SessionFixture &f) { setTransparent(f); };
     const QByteArray none;
     const QByteArray unknownCode = hex("55 01 99 01 02 55 c2 00 aa");
     const QByteArray waiting39 = hex("55 01 c2 01 22") + QByteArray(34, '\x11');
@@ -158,20 +189,20 @@ void DispatcherTest::reads_outcome_data()
         << transparentNoType << QList<QByteArray>{raw, versionReply.left(4), raw} << QStringList{}
         << QList<QByteArray>{} << none << raw + versionReply.left(4) + raw;
     QTest::newRow("transparent: an awaited reply is searched for")
-        << Setup([](HubFixture &f) {
+        << Setup([](SessionFixture &f) {
                setTransparent(f);
                f.state.versionReplyPending = true;
            })
         << QList<QByteArray>{versionReply} << versionLines << QList<QByteArray>{} << none << none;
     QTest::newRow("transparent: send window holding one space")
-        << Setup([](HubFixture &f) {
+        << Setup([](SessionFixture &f) {
                setTransparent(f);
-               f.choose("TransFrameType", QStringLiteral("stdandard"));
-               f.setText("textEdit_2", QStringLiteral(" "));
+               f.session.setTransparentFrameType(IdChoice::Standard);
+               f.session.setSendWindowBlank(true);
            })
         << QList<QByteArray>{raw + raw} << QStringList{} << QList<QByteArray>{} << raw + raw << none;
     QTest::newRow("display off holds CAN frames back")
-        << Setup([](HubFixture &f) { f.state.receiveDisplayOn = false; })
+        << Setup([](SessionFixture &f) { f.session.setReceiveDisplayOn(false); })
         << QList<QByteArray>{canFrame(1), canFrame(2)} << QStringList{} << QList<QByteArray>{}
         << canFrame(1) + canFrame(2) << none;
 }
@@ -189,45 +220,52 @@ void DispatcherTest::reads_outcome()
     for (const QByteArray &read : reads)
         f->session.processReceived(read);
 
-    QCOMPARE(statusText(*f), shown(lines));
-    QCOMPARE(loggedFrames(*f), logged);
+    QCOMPARE(f->statusText(), shown(lines));
+    QCOMPARE(loggedLinks(*f), logged);
+    QCOMPARE(f->state.frameCount, quint32(logged.size())); // each one numbered after the last
     QCOMPARE(f->state.rxBuffer.toHex(' '), rxLeft.toHex(' '));
     QCOMPARE(f->state.transRxBuffer.toHex(' '), transLeft.toHex(' '));
-    QCOMPARE(written(*f), QByteArray()); // only the save sequence answers the hub
+    QCOMPARE(f->written(), QByteArray()); // only the save sequence answers the hub
 }
 
 void DispatcherTest::read_shownBeforeDecoderLines()
 {
+    const ReportOrder order(f->session);
+
     // An empty read changes nothing.
     f->state.rxBuffer = hex("55 01");
     f->session.processReceived(QByteArray());
-    QCOMPARE(f->receiveText(), QString());
+    QCOMPARE(f->shownReads, QList<QByteArray>{});
+    QCOMPARE(f->statusText(), QString());
     QCOMPARE(f->state.rxBuffer, hex("55 01"));
     f->state.rxBuffer.clear();
 
     f->session.processReceived(hex("55 01 c2 01 00 97 aa"));
-    QCOMPARE(f->receiveLines().value(0), QStringLiteral("接收←55 01 c2 01 00 97 aa "));
-    QCOMPARE(f->receiveLines().value(2), QStringLiteral("读取固件版本成功"));
+    QCOMPARE(order.reports.value(0), QStringLiteral("shown 55 01 c2 01 00 97 aa"));
+    QCOMPARE(order.reports.value(1), QStringLiteral("line 读取固件版本成功\n"));
 }
 
 void DispatcherTest::displaySwitchedOn_logsHeldBackFrames()
 {
-    f->click("startOrstop");
+    f->session.setReceiveDisplayOn(false);
     f->session.processReceived(canFrame(1) + canFrame(2).left(9));
     f->session.processReceived(canFrame(2).mid(9));
-    QCOMPARE(loggedFrames(*f), QList<QByteArray>{});
-    QCOMPARE(f->receiveText(), QString());
+    QCOMPARE(loggedLinks(*f), QList<QByteArray>{});
+    QCOMPARE(f->state.frameCount, 0u);
+    QCOMPARE(f->shownReads, QList<QByteArray>{});
+    QCOMPARE(f->statusText(), QString());
 
-    f->click("startOrstop");
+    f->session.setReceiveDisplayOn(true);
     f->session.processReceived(canFrame(3));
-    QCOMPARE(loggedFrames(*f), (QList<QByteArray>{canFrame(1), canFrame(2), canFrame(3)}));
+    QCOMPARE(loggedLinks(*f), (QList<QByteArray>{canFrame(1), canFrame(2), canFrame(3)}));
+    QCOMPARE(f->state.frameCount, 3u);
     QCOMPARE(f->state.rxBuffer, QByteArray());
 }
 
 void DispatcherTest::transOffAcknowledgement_afterRawTraffic_leavesTransparentMode()
 {
     setTransparent(*f);
-    f->choose("TransSwitch", QStringLiteral("TransOff"));
+    f->session.setTransparentSwitch(TransSwitchChoice::Off);
     const QByteArray raw = hex("55 12 34 55 01 51 aa 00 55 01");
     f->session.processReceived(raw);
     QCOMPARE(f->state.rxBuffer, QByteArray());
@@ -243,7 +281,7 @@ void DispatcherTest::transOffAcknowledgement_afterRawTraffic_leavesTransparentMo
     reply[8] = 0x00;
     f->session.processReceived(reply);
 
-    QCOMPARE(statusText(*f), shown({"数据透传设置成功\r\n", "数据透传关闭\r\n"}));
+    QCOMPARE(f->statusText(), shown({"数据透传设置成功\r\n", "数据透传关闭\r\n"}));
     QVERIFY(!f->state.transparentOn);
     QVERIFY(f->state.transparentOff());
     QVERIFY(!f->state.transReplyPending);
@@ -263,13 +301,13 @@ void DispatcherTest::heldBackBytes_boundedKeepingNewest_data()
         frames += canFrame(quint8(i));
 
     QTest::newRow("raw path, send window one space")
-        << Setup([](HubFixture &f) {
+        << Setup([](SessionFixture &f) {
                setTransparent(f);
-               f.setText("textEdit_2", QStringLiteral(" "));
+               f.session.setSendWindowBlank(true);
            })
         << raw;
-    QTest::newRow("CAN frames, display off") << Setup([](HubFixture &f) { f.state.receiveDisplayOn = false; })
-                                             << frames;
+    QTest::newRow("CAN frames, display off")
+        << Setup([](SessionFixture &f) { f.session.setReceiveDisplayOn(false); }) << frames;
 }
 
 void DispatcherTest::heldBackBytes_boundedKeepingNewest()
@@ -286,8 +324,8 @@ void DispatcherTest::heldBackBytes_boundedKeepingNewest()
     QCOMPARE(f->state.rxBuffer.size(), RxBufferMax);
     QVERIFY(f->state.rxBuffer == read.right(RxBufferMax));
     // Both runs' drops in one line, once the dropping has stopped.
-    const QString dropped = QStringLiteral("接收缓冲区已满，丢弃最早的%1字节").arg(read.size() - RxBufferMax);
-    QTRY_COMPARE(f->receiveLines().filter(QStringLiteral("接收缓冲区已满")), QStringList{dropped});
+    const QString dropped = QStringLiteral("接收缓冲区已满，丢弃最早的%1字节\r\n").arg(read.size() - RxBufferMax);
+    QTRY_COMPARE(f->statusLines.filter(QStringLiteral("接收缓冲区已满")), QStringList{dropped});
 }
 
 void DispatcherTest::saveSequence_sendsNextPendingFrame_data()
@@ -335,7 +373,7 @@ void DispatcherTest::saveSequence_sendsNextPendingFrame()
     QFETCH(int, lastCommandAt);
     QFETCH(QList<int>, pendingAfter);
 
-    // As the save button leaves things once it has sent the first frame.
+    // As the save leaves things once it has sent the first frame.
     for (int k : pending) {
         const QByteArray frame = channelFrame(k);
         std::memcpy(f->state.channelFrames[k], frame.constData(), size_t(frame.size()));
@@ -347,9 +385,9 @@ void DispatcherTest::saveSequence_sendsNextPendingFrame()
 
     for (int i = 0; i < reads.size(); ++i) {
         f->session.processReceived(reads[i]);
-        QCOMPARE(written(*f).toHex(' '), sentAfter[i].toHex(' '));
+        QCOMPARE(f->written().toHex(' '), sentAfter[i].toHex(' '));
     }
-    QCOMPARE(statusText(*f), shown(lines));
+    QCOMPARE(f->statusText(), shown(lines));
     QCOMPARE(f->state.configStep, stepAfter);
     QCOMPARE(f->state.lastCommand, f->state.channelFrames[lastCommandAt]);
     for (int k = 0; k < ChannelCount; ++k)
@@ -360,17 +398,18 @@ void DispatcherTest::saveSequence_sendsNextPendingFrame()
 // Through the port and the quiet timer, as a hub answers.
 void DispatcherTest::overThePort_requestAndReplyInPieces()
 {
-    f->click("FirmwareVision");
+    f->session.requestVersion();
     QCOMPARE(f->hub.waitForWritten(7), hex("55 01 c2 01 00 97 aa"));
 
     f->hub.send(hex("00") + versionReply.left(4));
     QTRY_COMPARE(f->state.rxBuffer, versionReply.left(4));
     f->hub.send(versionReply.mid(4) + canFrame(9));
-    QTRY_COMPARE(f->find<QLabel>("FirmwareV")->text(), QStringLiteral("V1.0"));
-    QTRY_COMPARE(loggedFrames(*f), QList<QByteArray>{canFrame(9)});
+    QTRY_COMPARE(f->firmwareVersion, QStringLiteral("V1.0"));
+    QTRY_COMPARE(loggedLinks(*f), QList<QByteArray>{canFrame(9)});
+    QCOMPARE(f->state.frameCount, 1u);
     QVERIFY(!f->state.versionReplyPending);
-    QCOMPARE(statusText(*f), shown(versionLines));
+    QCOMPARE(f->statusText(), shown(versionLines));
 }
 
-QTEST_MAIN(DispatcherTest)
+QTEST_GUILESS_MAIN(DispatcherTest)
 #include "tst_dispatcher.moc"

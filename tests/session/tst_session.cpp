@@ -20,6 +20,12 @@ QByteArray channelFrame(int k, quint8 rateCode, quint8 routeMask)
     return makeFrame(Command::ChannelSettings, payload);
 }
 
+// A standard data frame as the hub passes it on.
+QByteArray canFrame(quint32 id)
+{
+    return encodeLinkFrame(makeCanFrame(id, false, false, hex("11 22 33 44")));
+}
+
 // The hub's echo of a request, with a flag and check byte of its own.
 QByteArray echoOf(QByteArray frame)
 {
@@ -54,6 +60,10 @@ private slots:
     void version_reportsTheText();
     void transparentFrame_loggedWithTheShiftItWasSentWith();
     void close_reportsAndKeepsTheProtocolState();
+    void close_handlesWhatArrivedBefore();
+    void lineFrames_onlyIntactOnesReachTheRecording_data();
+    void lineFrames_onlyIntactOnesReachTheRecording();
+    void displayOff_framesReachTheRecordingOnceAsTheyArrive();
 
 private:
     std::unique_ptr<SessionFixture> f;
@@ -192,6 +202,98 @@ void SessionTest::close_reportsAndKeepsTheProtocolState()
     QVERIFY(!f->session.awaitingReply(Request::Version)); // a closed port cannot bring it
     QVERIFY(f->state.versionReplyPending && f->state.transparentOn);
     QCOMPARE(f->state.rxBuffer, hex("55 01"));
+}
+
+// A stream that never goes quiet: the quiet timer has not run when the
+// user closes the port.
+void SessionTest::close_handlesWhatArrivedBefore()
+{
+    QByteArray stream;
+    for (int k = 0; k < 40; ++k)
+        stream += canFrame(quint32(k));
+    f->hub.send(stream); // in the driver, and no event has told the session
+
+    QList<CanFrame> recorded;
+    QObject::connect(&f->session, &HubSession::frameOnLine, [&recorded](const CanFrame &frame) { recorded << frame; });
+    f->session.closePort();
+    QCOMPARE(f->frames.size(), 40);
+    QCOMPARE(recorded.size(), 40);
+    QCOMPARE(recorded.last().id, 39u);
+    QCOMPARE(f->portClosings, 1);
+}
+
+void SessionTest::lineFrames_onlyIntactOnesReachTheRecording_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QList<quint32>>("recordedIds");
+    QTest::addColumn<int>("logged");  // frame log entries, -1: not checked
+    QTest::addColumn<int>("damaged"); // when the bytes come in one read
+
+    const QByteArray good1 = canFrame(1);
+    const QByteArray good2 = canFrame(2);
+    QByteArray badCheck = canFrame(7);
+    badCheck[badCheck.size() - 2] = char(badCheck.at(badCheck.size() - 2) ^ 0x01);
+    const QByteArray nineBytes = makeFrame(Command::CanFrame, hex("00 00 00 08 01 02 03 04 05 06 07 08 09"));
+    const QByteArray longFrame = makeFrame(Command::CanFrame, hex("00 00 0a b2") + QByteArray(22, '\x11'));
+    const QByteArray idCutShort = makeFrame(Command::CanFrame, hex("80 00 12 34"));
+    const QByteArray reply = makeFrame(Command::FirmwareVersion, hex("55 01 41 01 04 00 00 01 23 ff aa"));
+
+    QTest::newRow("good frames") << good1 + good2 << QList<quint32>{1, 2} << 2 << 0;
+    // Each of these is still logged as it arrived, but it is not a frame the bus carried.
+    QTest::newRow("wrong check byte between good ones") << good1 + badCheck + good2 << QList<quint32>{1, 2} << 3 << 1;
+    QTest::newRow("nine data bytes") << nineBytes + good2 << QList<quint32>{2} << 2 << 1;
+    QTest::newRow("22 data bytes") << longFrame + good1 << QList<quint32>{1} << 2 << 1;
+    QTest::newRow("extended ID cut short") << idCutShort + good1 << QList<quint32>{1} << 2 << 1;
+    QTest::newRow("garbage and a lost byte") << hex("55 aa 55 01 41") + good1.mid(1) + hex("00 55") + good2
+                                             << QList<quint32>{2} << -1 << 0;
+    QTest::newRow("a frame inside a reply's payload") << reply + good1 << QList<quint32>{1} << 1 << 0;
+}
+
+// Cut anywhere into two reads, the bytes give the same frames.
+void SessionTest::lineFrames_onlyIntactOnesReachTheRecording()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QList<quint32>, recordedIds);
+    QFETCH(int, logged);
+    QFETCH(int, damaged);
+
+    for (int cut = 0; cut <= bytes.size(); ++cut) {
+        SessionFixture g;
+        QList<quint32> ids;
+        QObject::connect(&g.session, &HubSession::frameOnLine, [&ids](const CanFrame &frame) {
+            QVERIFY(frame.isReceived());
+            ids << frame.id;
+        });
+        g.session.processReceived(bytes.left(cut));
+        g.session.processReceived(bytes.mid(cut));
+        QCOMPARE(ids, recordedIds);
+        if (cut == 0 || cut == bytes.size()) {
+            QCOMPARE(g.session.damagedFrameCount(), quint64(damaged));
+            if (logged >= 0)
+                QCOMPARE(g.frames.size(), logged);
+        }
+    }
+}
+
+// The frame log gets the frames held while the display was off once it is
+// on again; a recording gets each frame once, when it arrives.
+void SessionTest::displayOff_framesReachTheRecordingOnceAsTheyArrive()
+{
+    QList<quint32> recorded;
+    QObject::connect(&f->session, &HubSession::frameOnLine,
+                     [&recorded](const CanFrame &frame) { recorded << frame.id; });
+    f->session.setReceiveDisplayOn(false);
+    f->session.processReceived(canFrame(1) + canFrame(2));
+    f->session.processReceived(canFrame(3));
+    QCOMPARE(recorded, (QList<quint32>{1, 2, 3}));
+    QVERIFY(f->frames.isEmpty());
+    QVERIFY(f->shownReads.isEmpty());
+
+    f->session.setReceiveDisplayOn(true);
+    f->session.processReceived(canFrame(4));
+    QCOMPARE(recorded, (QList<quint32>{1, 2, 3, 4}));
+    QCOMPARE(f->frames.size(), 4);
+    QCOMPARE(f->frames.last().id, 4u);
 }
 
 QTEST_GUILESS_MAIN(SessionTest)

@@ -1,0 +1,78 @@
+#include "session/lineframes.h"
+
+#include "protocol/payloads.h"
+#include "session/receivebounds.h"
+
+namespace {
+
+// The longest 0x41 frame of a classic CAN frame: an extended ID and 8 data
+// bytes. Only a frame up to this long is waited for; a longer one is judged
+// only when it arrived whole, so that garbage never holds back the frames
+// behind it.
+constexpr int LongestCanFrame = canPayloadLength(true, MaxCanDataBytes) + FrameOverhead; // 21 bytes
+
+enum class Start { Intact, Damaged, OtherFrame, Partial, NotFrame };
+
+// What the bytes from `i` on hold, and how long it is.
+Start judge(const quint8 *bytes, int n, int i, int *length)
+{
+    const int available = n - i;
+    if (available <= LengthPos)
+        return Start::Partial;
+    const quint8 command = bytes[i + CommandPos];
+    if (!isKnownCommand(command))
+        return Start::NotFrame;
+    const int total = bytes[i + LengthPos] + FrameOverhead;
+    *length = total;
+    const bool canFrame = command == Command::CanFrame;
+    if (available < total)
+        return total <= (canFrame ? LongestCanFrame : IncompleteBufferMax) ? Start::Partial : Start::NotFrame;
+    if (bytes[i + total - 1] != EndByte)
+        return Start::NotFrame;
+    // A whole reply is passed over whole, so that a 0x55 in its payload does
+    // not start a frame.
+    if (!canFrame)
+        return Start::OtherFrame;
+    const bool checked = bytes[i + total - 2] == checkByte(bytes + i, quint8(total));
+    const bool extended = bytes[i + FrameInfoPos] & ExtendedIdBit;
+    const int dataLength = bytes[i + LengthPos] - canPayloadLength(extended, 0);
+    return checked && dataLength >= 0 && dataLength <= MaxCanDataBytes ? Start::Intact : Start::Damaged;
+}
+
+} // namespace
+
+QList<CanFrame> LineFrameFinder::take(const QByteArray &read, int *damaged)
+{
+    pending.append(read);
+    QList<CanFrame> found;
+    const auto *bytes = reinterpret_cast<const quint8 *>(pending.constData());
+    const int n = int(pending.size());
+    int i = 0;
+    for (;;) {
+        i = int(pending.indexOf(char(StartByte), i));
+        if (i < 0) {
+            pending.clear();
+            return found;
+        }
+        int length = 0;
+        switch (judge(bytes, n, i, &length)) {
+        case Start::Intact:
+            found << decodeLinkFrame(pending.mid(i, length));
+            i += length;
+            break;
+        case Start::Damaged:
+            ++*damaged;
+            i += length;
+            break;
+        case Start::OtherFrame:
+            i += length;
+            break;
+        case Start::NotFrame:
+            ++i;
+            break;
+        case Start::Partial:
+            pending.remove(0, i);
+            return found;
+        }
+    }
+}
