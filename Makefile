@@ -34,7 +34,9 @@ package: build
 clean:
 	rm -rf $(BUILD) build-qt5 $(ASAN_BUILD)
 
-# Coverage-guided fuzzing of the receive path with clang, ASan and UBSan.
+# Coverage-guided fuzzing of the receive path with clang, ASan and UBSan. Its
+# quarantine of freed memory is bounded to 1 MB: the default one grows the
+# fuzzer to a gigabyte in a quarter of an hour.
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
 fuzz: setup
@@ -42,7 +44,7 @@ fuzz: setup
 	  -DCANHUB_FUZZ=ON -DCANHUB_TESTS=OFF -DCANHUB_BENCH=OFF >/dev/null
 	@cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_receive
 	mkdir -p $(FUZZ_BUILD)/corpus
-	LSAN_OPTIONS=suppressions=fuzz/lsan.supp $(FUZZ_BUILD)/fuzz/fuzz_receive -max_total_time=$(FUZZ_SECONDS) -timeout=10 $(FUZZ_BUILD)/corpus fuzz/seeds
+	ASAN_OPTIONS=quarantine_size_mb=1 LSAN_OPTIONS=suppressions=fuzz/lsan.supp $(FUZZ_BUILD)/fuzz/fuzz_receive -max_total_time=$(FUZZ_SECONDS) -timeout=10 $(FUZZ_BUILD)/corpus fuzz/seeds
 
 # The tests built with AddressSanitizer and UndefinedBehaviorSanitizer, in a
 # build folder of their own (QT=5 for Qt 5.15). Qt 5's libraries keep no

@@ -84,6 +84,40 @@ int offsetShift(const QString &text)
     return int(quint32(text.toInt()) & 31u);
 }
 
+bool isSeparator(QChar c)
+{
+    return c.isSpace() || c == QLatin1Char(',') || c == QLatin1Char(':') || c == QLatin1Char('-');
+}
+
+bool isHexDigit(QChar c)
+{
+    return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || (c >= QLatin1Char('a') && c <= QLatin1Char('f'))
+        || (c >= QLatin1Char('A') && c <= QLatin1Char('F'));
+}
+
+// Typed hex is decoded by skipping every character that is not a hex digit,
+// so "hello" would send one byte the user never typed. Only separators and
+// a "0x" before a byte may stand between the digits; the first character
+// that is neither, if any.
+std::optional<QChar> strayCharacter(const QString &text)
+{
+    for (int i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (isHexDigit(c) || isSeparator(c))
+            continue;
+        const bool prefix = (c == QLatin1Char('x') || c == QLatin1Char('X')) && i > 0 && text.at(i - 1) == QLatin1Char('0')
+            && (i == 1 || isSeparator(text.at(i - 2)));
+        if (!prefix)
+            return c;
+    }
+    return std::nullopt;
+}
+
+QString strayMessage(const char *field, QChar c)
+{
+    return QStringLiteral("%1含有非十六进制字符“%2”，没有发送").arg(QString::fromUtf8(field), QString(c));
+}
+
 int decodeOffset(const QString &text)
 {
     const QByteArray bytes = decodeHexInput(text);
@@ -175,6 +209,8 @@ TypedFrame readLinkFrame(const Ui::MainWindow &ui)
         return {std::nullopt, 0, QStringLiteral("Please Check the FrameFormat and FrameID")};
     const bool extended = type == IdChoice::Extended;
     const bool remote = format == 2;
+    if (const std::optional<QChar> c = strayCharacter(ui.FrameID->text()))
+        return {std::nullopt, 0, strayMessage("帧ID", *c)};
 
     const QString id = idText(ui.FrameID->text());
     const QByteArray idBytes = decodeHexInput(id);
@@ -182,7 +218,10 @@ TypedFrame readLinkFrame(const Ui::MainWindow &ui)
 
     QByteArray data;
     if (!remote) {
-        data = decodeHexInput(ui.textEdit_2->toPlainText());
+        const QString dataText = ui.textEdit_2->toPlainText();
+        if (const std::optional<QChar> c = strayCharacter(dataText))
+            return {std::nullopt, 0, strayMessage("发送区", *c)};
+        data = decodeHexInput(dataText);
         if (value > (extended ? ExtendedIdMask : StandardIdMask))
             return {std::nullopt, 0,
                     extended ? QStringLiteral("输入扩展帧ID超出范围") : QStringLiteral("输入标准帧ID超出范围")};
@@ -203,6 +242,10 @@ TypedFrame readTransparentFrame(const Ui::MainWindow &ui)
     const QString dataText = ui.textEdit_2->toPlainText();
     if (dataText.isEmpty())
         return {};
+    if (const std::optional<QChar> c = strayCharacter(ui.FrameID->text()))
+        return {std::nullopt, 0, strayMessage("帧ID", *c)};
+    if (const std::optional<QChar> c = strayCharacter(dataText))
+        return {std::nullopt, 0, strayMessage("发送区", *c)};
     const QByteArray idBytes = decodeHexInput(idText(ui.FrameID->text()));
     const QByteArray data = decodeHexInput(dataText);
     const int shift = offsetShift(ui.OffsetBit->text());

@@ -59,7 +59,10 @@ LogRowTexts logRowTexts(quint32 number, const CanFrame &frame)
     const QString &idType = frame.extended ? ExtendedId : StandardId;
     const quint8 lengthByte = frame.link.size() > LengthPos ? quint8(frame.link.at(LengthPos)) : 0;
     const int dataLength = frame.isReceived() ? int(qint8(lengthByte)) : int(lengthByte);
-    return {QString::number(number), direction, frameType, idType, frame.shownId, QString::number(dataLength), data};
+    const QString id = !frame.shownId.isEmpty()
+        ? frame.shownId
+        : idDigits(frameData(frame.link) + CanIdPos, linkIdBytes(frame.link, frame.extended));
+    return {QString::number(number), direction, frameType, idType, id, QString::number(dataLength), data};
 }
 
 FrameLogTable::FrameLogTable(QTableWidget *table)

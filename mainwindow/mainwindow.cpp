@@ -41,6 +41,8 @@ MainWindow::MainWindow(QWidget *parent)
     // Looking for a word boundary in a long paste of hex without separators
     // costs time with the square of its length; any place may break a line.
     ui->textEdit_2->setWordWrapMode(QTextOption::WrapAnywhere);
+    ui->startOrstop->setCheckable(true);
+    ui->isHexSend->setToolTip(tr("发送区总是按十六进制读取，与此框无关"));
 
     connectSession();
     probePorts();
@@ -67,7 +69,7 @@ MainWindow::~MainWindow()
 void MainWindow::connectSession()
 {
     connect(&hub, &HubSession::statusLine, this, [this](const QString &line) { receiveWindow->appendStatusLine(line); });
-    connect(&hub, &HubSession::frameEchoed, this, [this](const QString &text) { receiveWindow->appendToLastLine(text); });
+    connect(&hub, &HubSession::frameEchoed, this, [this](const QString &text) { receiveWindow->appendEcho(text); });
     connect(&hub, &HubSession::readStarted, this, [this](int waitedMs) {
         frameLog->beginRead();
         receiveWindow->holdRepaint(waitedMs);
@@ -76,7 +78,6 @@ void MainWindow::connectSession()
     connect(&hub, &HubSession::readFinished, this, [this] { frameLog->endRead(); });
     connect(&hub, &HubSession::frameLogged, this,
             [this](quint32 number, const CanFrame &frame) { frameLog->addRow(number, frame); });
-    connect(&hub, &HubSession::frameOnLine, &recorder, qOverload<const CanFrame &>(&FrameRecorder::record));
     connect(&hub, &HubSession::firmwareVersionRead, ui->FirmwareV, &QLabel::setText);
     connect(&hub, &HubSession::portClosed, this, [this] {
         stopRecording();
@@ -146,9 +147,11 @@ void MainWindow::on_clearButton_clicked()
     receiveWindow->clear();
 }
 
+// The button stays down while the display is off, its text as it was.
 void MainWindow::on_startOrstop_clicked()
 {
     hub.setReceiveDisplayOn(!hub.state().receiveDisplayOn);
+    ui->startOrstop->setChecked(!hub.state().receiveDisplayOn);
 }
 
 void MainWindow::on_Enquiry_clicked()
@@ -216,7 +219,9 @@ void MainWindow::on_CanchannSave_clicked()
     const ChannelMessages &messages = ChannelSaveMessages[qBound(0, result.channel, CanChannelCount - 1)];
     switch (result.outcome) {
     case ChannelSaveResult::Sent:
+        break;
     case ChannelSaveResult::NothingChosen:
+        receiveWindow->appendStatusLine(tr("没有要保存的通道：每个通道的波特率都是“NO”"));
         break;
     case ChannelSaveResult::PortClosed:
         showError(QStringLiteral("请打开串口"));

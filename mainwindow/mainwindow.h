@@ -99,6 +99,9 @@ private:
     QStringList namedPorts;
 
     FrameRecorder recorder;
+    // The session's frames to the recorder, while it records: searching
+    // every read for them costs time only then.
+    QMetaObject::Connection recording;
     QString lastFolder; // of the last file this run recorded or saved
     QAction *startRecordAction = nullptr;
     QAction *stopRecordAction = nullptr;

@@ -65,6 +65,10 @@ ReceiveWindow::ReceiveWindow(QTextEdit *view, const QList<QWidget *> &alsoHeld, 
 {
     // An undo step per read would keep every line ever shown.
     view->document()->setUndoRedoEnabled(false);
+    // What it shows is what the hub sent: typing into it would be saved as
+    // received text. Selecting and copying stay.
+    view->setReadOnly(true);
+    view->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     keepLargeBlocksMapped();
     // The scroll bar is not opaque, so the box behind it repaints too.
     held.prepend(view->verticalScrollBar());
@@ -73,15 +77,19 @@ ReceiveWindow::ReceiveWindow(QTextEdit *view, const QList<QWidget *> &alsoHeld, 
     connect(&displayRefresh, &QTimer::timeout, this, &ReceiveWindow::refresh);
 }
 
-// At a cost that does not grow with the window's content.
+// At a cost that does not grow with the window's content. Like a
+// terminal's, the view follows the newest line only while the user has not
+// scrolled up to read older ones.
 void ReceiveWindow::appendToLastLine(const QString &text)
 {
+    QScrollBar *bar = view->verticalScrollBar();
+    const bool following = bar->value() >= bar->maximum();
     QTextCursor cursor(view->document());
     cursor.movePosition(QTextCursor::End);
     cursor.insertText(text);
     trim();
-    QScrollBar *bar = view->verticalScrollBar();
-    bar->setValue(bar->maximum());
+    if (following)
+        bar->setValue(bar->maximum());
 }
 
 void ReceiveWindow::appendStatusLine(const QString &line)
@@ -92,8 +100,14 @@ void ReceiveWindow::appendStatusLine(const QString &line)
 
 void ReceiveWindow::showReceivedBytes(const QByteArray &read)
 {
+    appendEcho(receivedLines(read));
+}
+
+// A status line before it would otherwise run into the bytes.
+void ReceiveWindow::appendEcho(const QString &text)
+{
     const bool lastLineEmpty = view->document()->lastBlock().text().isEmpty();
-    appendToLastLine(lastLineEmpty ? receivedLines(read) : QLatin1Char('\n') + receivedLines(read));
+    appendToLastLine(lastLineEmpty ? text : QLatin1Char('\n') + text);
 }
 
 void ReceiveWindow::trim()

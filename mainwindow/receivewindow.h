@@ -56,6 +56,8 @@ public:
     // Text that continues the last line, in place, the newest line in view.
     void appendToLastLine(const QString &text);
     void appendStatusLine(const QString &line);
+    // The echo of a request sent, on a line of its own.
+    void appendEcho(const QString &text);
     // A read starts a line of its own, so that a line is always one read or
     // one part of it.
     void showReceivedBytes(const QByteArray &read);

@@ -5,10 +5,12 @@
 #include "ui_mainwindow.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMenu>
+#include <QTextStream>
 #include <QTimer>
 
 #include <memory>
@@ -18,6 +20,13 @@ namespace {
 QString shownPath(const QString &path)
 {
     return QDir::toNativeSeparators(path);
+}
+
+// A recording started from the command line, or left running unattended,
+// fails where nobody looks at the window; the terminal keeps the line.
+void tellTerminal(const QString &message)
+{
+    QTextStream(stderr) << QCoreApplication::applicationName() << QStringLiteral("：") << message << Qt::endl;
 }
 
 } // namespace
@@ -47,10 +56,13 @@ bool MainWindow::startRecording(const QString &path)
     stopRecording();
     QString reason;
     if (!recorder.start(path, &reason)) {
-        showError(tr("无法记录到 %1：%2").arg(shownPath(path), reason));
+        const QString message = tr("无法记录到 %1：%2").arg(shownPath(path), reason);
+        tellTerminal(message);
+        showError(message);
         return false;
     }
     lastFolder = QFileInfo(recorder.fileName()).absolutePath();
+    recording = connect(&hub, &HubSession::frameOnLine, &recorder, qOverload<const CanFrame &>(&FrameRecorder::record));
     receiveWindow->appendStatusLine(tr("开始记录：%1").arg(shownPath(recorder.fileName())));
     updateRecordingActions();
     return true;
@@ -58,6 +70,7 @@ bool MainWindow::startRecording(const QString &path)
 
 void MainWindow::stopRecording()
 {
+    disconnect(recording);
     if (!recorder.isRecording())
         return;
     if (recorder.stop())
@@ -75,19 +88,25 @@ QString MainWindow::dialogFolder() const
 
 void MainWindow::chooseRecordingFile()
 {
-    const QString path = QFileDialog::getSaveFileName(this, tr("开始记录"), dialogFolder(),
-                                                      tr("CAN 日志 (*.log);;所有文件 (*)"));
-    if (!path.isEmpty())
-        startRecording(path);
+    QString path = QFileDialog::getSaveFileName(this, tr("开始记录"), dialogFolder(),
+                                                tr("CAN 日志 (*.log);;所有文件 (*)"));
+    if (path.isEmpty())
+        return;
+    // Tools that read candump logs go by the extension.
+    if (QFileInfo(path).suffix().isEmpty())
+        path += QStringLiteral(".log");
+    startRecording(path);
 }
 
 // The recorder has already closed the file. The box waits for the event
 // loop: a failure inside the receive path must not open a nested loop there.
 void MainWindow::recordingFailed(const QString &reason)
 {
+    disconnect(recording);
     receiveWindow->appendStatusLine(recordingStoppedLine());
     updateRecordingActions();
     const QString message = tr("记录文件 %1 写入失败：%2，记录已停止").arg(shownPath(recorder.fileName()), reason);
+    tellTerminal(message);
     QTimer::singleShot(0, this, [this, message] { showError(message); });
 }
 

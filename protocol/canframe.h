@@ -29,9 +29,9 @@ struct CanFrame
     // as bytes of its own.
     QByteArray data;
     QByteArray link; // the bytes it came or went in: the whole 0x41 frame, or the chunk
-    // The ID as the frame log shows it, which is not always the ID's own
-    // digits (the typed text of a frame sent by hand, the ID bytes as they
-    // stand in a link frame).
+    // The ID as the frame log shows it where that is not the digits of the
+    // ID bytes in `link`: the typed text of a frame sent by hand, the first
+    // chunk's ID for transparent chunks read together. Empty otherwise.
     QString shownId;
 
     int length() const { return int(data.size()); }

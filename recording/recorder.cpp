@@ -198,8 +198,17 @@ bool FrameRecorder::flush()
     }
     if (pending.isEmpty())
         return true;
-    if (file.write(pending) != pending.size()) {
-        const QString reason = file.errorString();
+    // A disk that fills up takes part of a write without an error; only the
+    // write of the rest says why.
+    qint64 done = 0;
+    while (done < pending.size()) {
+        const qint64 n = file.write(pending.constData() + done, pending.size() - done);
+        if (n <= 0)
+            break;
+        done += n;
+    }
+    if (done != pending.size()) {
+        const QString reason = file.error() != QFileDevice::NoError ? file.errorString() : QStringLiteral("写入不完整");
         // A line cut off by a full disk would make the whole file unreadable.
         file.resize(writtenBytes);
         fail(reason);

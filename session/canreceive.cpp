@@ -98,7 +98,6 @@ void HubSession::processCanFrames(QByteArray &buffer)
 void HubSession::logReceivedLinkFrame(const QByteArray &link)
 {
     CanFrame frame = decodeLinkFrame(link);
-    frame.shownId = idDigits(frameData(link) + CanIdPos, linkIdBytes(link, frame.extended));
     logFrame(frame, nextLinkFrameNumber());
 }
 

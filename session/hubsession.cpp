@@ -3,6 +3,8 @@
 #include "session/receivebounds.h"
 #include "session/wallclock.h"
 
+#include <QMetaMethod>
+
 HubSession::HubSession(QObject *parent)
     : QObject(parent)
 {
@@ -76,7 +78,8 @@ void HubSession::processReceived(const QByteArray &read, int waitedMs, qint64 ar
 {
     if (read.isEmpty())
         return;
-    readArrivalUs = arrivalUs;
+    // One time for every frame of the read, read from the clock once.
+    readArrivalUs = arrivalUs ? arrivalUs : wallClockMicros();
     emit readStarted(waitedMs);
     if (s.receiveDisplayOn)
         emit bytesShown(read);
@@ -91,19 +94,19 @@ void HubSession::processReceived(const QByteArray &read, int waitedMs, qint64 ar
 }
 
 // In transparent mode the hub sends raw chunks, which the raw path cuts.
+// Nobody listening (no recording), the bytes are not searched at all.
 void HubSession::findLineFrames(const QByteArray &read)
 {
-    if (s.transparentOn) {
+    static const QMetaMethod frameOnLineSignal = QMetaMethod::fromSignal(&HubSession::frameOnLine);
+    if (s.transparentOn || !isSignalConnected(frameOnLineSignal)) {
         lineFrames.clear();
         return;
     }
-    int damaged = 0;
-    const QList<CanFrame> found = lineFrames.take(read, &damaged);
-    damagedFrames += quint64(damaged);
-    for (CanFrame frame : found) {
-        frame.timeUs = readTime();
+    damagedFrames += quint64(lineFrames.take(read, [this](const QByteArray &link) {
+        CanFrame frame = decodeLinkFrame(link);
+        frame.timeUs = readArrivalUs;
         emit frameOnLine(frame);
-    }
+    }));
 }
 
 // One line for all the receive bounds dropped, once they have stopped dropping.

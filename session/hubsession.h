@@ -111,7 +111,8 @@ public:
 
     bool awaitingReply(Request request) const { return replyWaits[int(request)].isActive(); }
     // Received 0x41 frames that arrived whole but damaged (a wrong check
-    // byte, an ID cut short, more than 8 data bytes), since the start.
+    // byte, an ID cut short, more than 8 data bytes), while frameOnLine had
+    // a listener.
     quint64 damagedFrameCount() const { return damagedFrames; }
 
 signals:

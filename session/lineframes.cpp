@@ -3,6 +3,9 @@
 #include "protocol/payloads.h"
 #include "session/receivebounds.h"
 
+#include <cstring>
+#include <utility>
+
 namespace {
 
 // The longest 0x41 frame of a classic CAN frame: an extended ID and 8 data
@@ -41,27 +44,42 @@ Start judge(const quint8 *bytes, int n, int i, int *length)
 
 } // namespace
 
-QList<CanFrame> LineFrameFinder::take(const QByteArray &read, int *damaged)
+// Most reads end where a frame ends: only a frame cut between two reads is
+// copied, the rest of the bytes are searched where they stand.
+int LineFrameFinder::take(const QByteArray &read, const Found &found)
 {
+    if (pending.isEmpty())
+        return scan(read, found);
     pending.append(read);
-    QList<CanFrame> found;
-    const auto *bytes = reinterpret_cast<const quint8 *>(pending.constData());
-    const int n = int(pending.size());
+    const QByteArray bytes = std::exchange(pending, QByteArray());
+    return scan(bytes, found);
+}
+
+int LineFrameFinder::scan(const QByteArray &buffer, const Found &found)
+{
+    const auto *bytes = reinterpret_cast<const quint8 *>(buffer.constData());
+    const int n = int(buffer.size());
+    int damaged = 0;
     int i = 0;
     for (;;) {
-        i = int(pending.indexOf(char(StartByte), i));
-        if (i < 0) {
-            pending.clear();
-            return found;
+        if (i >= n)
+            return damaged;
+        // In a flood of 0x55 every byte starts a look: only the bytes
+        // between two of them are searched.
+        if (bytes[i] != StartByte) {
+            const void *start = std::memchr(bytes + i, StartByte, size_t(n - i));
+            if (!start)
+                return damaged;
+            i = int(static_cast<const quint8 *>(start) - bytes);
         }
         int length = 0;
         switch (judge(bytes, n, i, &length)) {
         case Start::Intact:
-            found << decodeLinkFrame(pending.mid(i, length));
+            found(buffer.mid(i, length));
             i += length;
             break;
         case Start::Damaged:
-            ++*damaged;
+            ++damaged;
             i += length;
             break;
         case Start::OtherFrame:
@@ -71,8 +89,8 @@ QList<CanFrame> LineFrameFinder::take(const QByteArray &read, int *damaged)
             ++i;
             break;
         case Start::Partial:
-            pending.remove(0, i);
-            return found;
+            pending = buffer.mid(i);
+            return damaged;
         }
     }
 }

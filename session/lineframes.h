@@ -1,10 +1,9 @@
 #ifndef LINEFRAMES_H
 #define LINEFRAMES_H
 
-#include "protocol/canframe.h"
-
 #include <QByteArray>
-#include <QList>
+
+#include <functional>
 
 // Finds the CAN frames that came over the line intact, in every byte the hub
 // sends while it is not in transparent mode, whatever the receive path makes
@@ -15,14 +14,18 @@
 class LineFrameFinder
 {
 public:
-    // The intact frames that the bytes complete, oldest first; `damaged` is
-    // raised by the 0x41 frames that arrived whole but are not intact.
-    QList<CanFrame> take(const QByteArray &read, int *damaged);
+    using Found = std::function<void(const QByteArray &link)>;
+
+    // Hands each intact frame that the bytes complete to `found`, oldest
+    // first, and returns how many 0x41 frames arrived whole but damaged.
+    int take(const QByteArray &read, const Found &found);
     // Forgets a frame begun: the line changed its meaning (transparent mode)
     // or the port closed.
     void clear() { pending.clear(); }
 
 private:
+    int scan(const QByteArray &bytes, const Found &found);
+
     QByteArray pending; // the start of a frame whose rest is on its way
 };
 

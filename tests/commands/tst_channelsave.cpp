@@ -170,6 +170,8 @@ void ChannelSaveTest::save_allRatesNoAfterFailedAcknowledgement_sendsNoZeroFrame
     QVERIFY(f->hub.staysSilent());
     for (int k = 0; k < ChannelCount; ++k)
         QVERIFY(!f->state.channelReplyPending[k]);
+    // Nothing went out, and the window says why.
+    QCOMPARE(f->receiveLines().last(), QStringLiteral("没有要保存的通道：每个通道的波特率都是“NO”"));
 }
 
 QTEST_MAIN(ChannelSaveTest)

@@ -103,9 +103,11 @@ void RequestsTest::press_writesRequestEachTime()
         QVERIFY(f->hub.staysSilent(100));
         QVERIFY(awaitedFlag(*f, awaits));
         QVERIFY(f->state.lastCommand == requestStorage(*f, awaits));
-        // The echo continues the last line and ends it; the window shows CR LF as one line end.
+        // The echo is a line of its own, after a line that the echo before
+        // it ended; the window shows CR LF as one line end.
         if (echoed)
-            text += hexText(request) + QLatin1Char('\n');
+            text += (text.isEmpty() || text.endsWith(QLatin1Char('\n')) ? QString() : QStringLiteral("\n"))
+                + hexText(request) + QLatin1Char('\n');
         QCOMPARE(f->receiveText(), text);
     }
     QVERIFY2(f->boxes.boxes.isEmpty(), qPrintable(f->boxes.onlyText()));

@@ -118,14 +118,8 @@ void TransparentSettingsTest::set_sendsRequestOrShowsMessage()
     QVERIFY(f->hub.staysSilent());
     QCOMPARE(bytesOf(f->state.transSetFrame), request + QByteArray(FrameBufferSize - request.size(), 0));
 
-    // The echo continues the last line, as rebuilding the whole text would.
-    QTextEdit expected;
-    expected.setPlainText(QStringLiteral("first line\nsecond"));
-    const QString combined = expected.toPlainText() + hexText(request) + QStringLiteral("\r\n");
-    expected.clear();
-    expected.append(combined);
-    QCOMPARE(f->receiveText(), expected.toPlainText());
-    QVERIFY(f->receiveText().contains(QStringLiteral("second") + hexText(request)));
+    // The echo is a line of its own: it no longer runs into the line before.
+    QCOMPARE(f->receiveText(), QStringLiteral("first line\nsecond\n") + hexText(request) + QStringLiteral("\n"));
 
     QCOMPARE(f->state.transIdOffset, int(quint8(request.at(7))));
     QVERIFY(f->state.transReplyPending);

@@ -1,9 +1,14 @@
 #include "recording/recorder.h"
 #include "session/wallclock.h"
 #include "protocol/linkframe.h"
-#include "support/hubfixture.h"
+#include "support/sessionfixture.h"
 
+#include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
+
+#include <csignal>
+#include <sys/resource.h>
 
 // The log line of one frame, and what a link frame or a transparent chunk
 // holds as a CAN frame.
@@ -19,6 +24,7 @@ private slots:
     void chunk_givesItsCanFrame_data();
     void chunk_givesItsCanFrame();
     void wallClock_neverGoesBack();
+    void fullDisk_saysWhyAndKeepsWholeLines();
 };
 
 void RecorderTest::logLine_isCandumpText_data()
@@ -176,5 +182,45 @@ void RecorderTest::wallClock_neverGoesBack()
     }
 }
 
-QTEST_MAIN(RecorderTest)
+// A disk that fills up takes part of a write without an error; a file size
+// limit stands in for it here.
+void RecorderTest::fullDisk_saysWhyAndKeepsWholeLines()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("full.log"));
+    constexpr rlim_t LimitBytes = 4000;
+    rlimit before{};
+    QVERIFY(getrlimit(RLIMIT_FSIZE, &before) == 0);
+    if (before.rlim_max != RLIM_INFINITY && before.rlim_max < LimitBytes)
+        QSKIP("the file size limit is lower than the test's");
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limited = before;
+    limited.rlim_cur = LimitBytes;
+
+    FrameRecorder recorder;
+    QSignalSpy failed(&recorder, &FrameRecorder::failed);
+    QString reason;
+    QVERIFY(recorder.start(path, &reason));
+    const CanFrame frame = decodeLinkFrame(makeFrame(Command::CanFrame, hex("00 00 01 23 11 22 33 44 55 66 77 88")));
+    for (int k = 0; k < 40; ++k)
+        recorder.record(frame);
+    QTRY_VERIFY(recorder.framesWritten() == 40); // the once-a-second write
+    for (int k = 0; k < 200; ++k)
+        recorder.record(frame);
+    QVERIFY(setrlimit(RLIMIT_FSIZE, &limited) == 0);
+    const bool stopped = recorder.stop();
+    setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, previousHandler);
+
+    QVERIFY(!stopped);
+    QCOMPARE(failed.count(), 1);
+    QCOMPARE(failed.first().first().toString(), QStringLiteral("File too large"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray written = file.readAll();
+    QVERIFY(written.endsWith('\n'));
+    QCOMPARE(written.count('\n'), 40);
+}
+
+QTEST_GUILESS_MAIN(RecorderTest)
 #include "tst_recorder.moc"

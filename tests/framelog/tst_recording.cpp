@@ -155,6 +155,7 @@ private slots:
     void contextMenu_startsAndStopsWithStatusLines();
     void contextMenu_dialogStartsInHomeThenInLastRecordingsFolder();
     void contextMenu_cancelledDialogRecordsNothing();
+    void contextMenu_nameWithoutExtensionGetsLog();
     void stop_withNothingRecorded();
     void portClose_endsTheFile();
     void windowClose_endsTheFile();
@@ -403,6 +404,16 @@ void RecordingTest::contextMenu_dialogStartsInHomeThenInLastRecordingsFolder()
     tableAction(QStringLiteral("开始记录…"))->trigger();
     QVERIFY(second.answered);
     QCOMPARE(second.directory, QFileInfo(logPath()).absolutePath());
+}
+
+void RecordingTest::contextMenu_nameWithoutExtensionGetsLog()
+{
+    FileDialogAnswer answer(dir->filePath(QStringLiteral("capture")));
+    tableAction(QStringLiteral("开始记录…"))->trigger();
+    QVERIFY(answer.answered);
+    QVERIFY(f->window.frameRecorder().isRecording());
+    QCOMPARE(f->window.frameRecorder().fileName(), logPath());
+    f->window.stopRecording();
 }
 
 void RecordingTest::contextMenu_cancelledDialogRecordsNothing()

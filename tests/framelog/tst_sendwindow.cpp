@@ -19,6 +19,8 @@ private slots:
     void send_refused();
     void transparentSend_data();
     void transparentSend();
+    void strayCharacters_refusedWhateverTheHexBox_data();
+    void strayCharacters_refusedWhateverTheHexBox();
     void press_endsSaveSoRepliesPassThrough_data();
     void press_endsSaveSoRepliesPassThrough();
 
@@ -86,6 +88,9 @@ void SendWindowTest::send_writesEchoesAndLogsFrame_data()
                                    << makeFrame(Command::CanFrame, hex("00 01 07 ff 01")) << "0x7-FF";
     QTest::newRow("data 1 2 3 is two bytes") << 0x01 << "Dataframe" << "stdandard" << "123" << "1 2 3" << false
                                              << makeFrame(Command::CanFrame, hex("00 01 01 23 01 23")) << "0x123";
+    QTest::newRow("data with commas, colons and dashes")
+        << 0x01 << "Dataframe" << "stdandard" << "123" << "11,22:33-44" << false
+        << makeFrame(Command::CanFrame, hex("00 01 01 23 11 22 33 44")) << "0x123";
     QTest::newRow("empty data") << 0x01 << "Dataframe" << "stdandard" << "123" << "" << false
                                 << hex("55 01 41 01 04 00 01 01 23 33 aa") << "0x123";
     QTest::newRow("isHexSend on reads the same") << 0x03 << "Dataframe" << "stdandard" << "123" << eight << true
@@ -113,8 +118,8 @@ void SendWindowTest::send_writesEchoesAndLogsFrame()
     QCOMPARE(f->hub.waitForWritten(wire.size()), wire);
     QVERIFY(f->hub.staysSilent(100));
     QVERIFY2(f->boxes.boxes.isEmpty(), qPrintable(f->boxes.onlyText()));
-    // The echo continues the last line and ends it; the window shows CR LF as one line end.
-    QCOMPARE(f->receiveText(), QStringLiteral("转发通道设置保存成功") + hexText(wire) + QStringLiteral("\n"));
+    // The echo is a line of its own; the window shows CR LF as one line end.
+    QCOMPARE(f->receiveText(), QStringLiteral("转发通道设置保存成功\n") + hexText(wire) + QStringLiteral("\n"));
     QCOMPARE(f->logRowTexts(0), QStringList({"1", "0x01", format, frameType, loggedId,
                                              QString::number(quint8(wire.at(4))), hexText(wire)}));
     QVERIFY(!f->state.channelSaveActive);
@@ -284,6 +289,48 @@ void SendWindowTest::transparentSend()
     QCOMPARE(f->state.transFrameLength, 0);
     QCOMPARE(bytesOf(f->state.transFrame), QByteArray(FrameBufferSize, 0));
     QVERIFY(!f->state.channelSaveActive);
+}
+
+void SendWindowTest::strayCharacters_refusedWhateverTheHexBox_data()
+{
+    QTest::addColumn<bool>("transparent");
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<QString>("data");
+    QTest::addColumn<QString>("message");
+
+    const QString eight = QStringLiteral("11 22 33 44 55 66 77 88");
+    const auto inData = [](const char *c) { return QStringLiteral("发送区含有非十六进制字符“%1”，没有发送").arg(QLatin1String(c)); };
+    const auto inId = [](const char *c) { return QStringLiteral("帧ID含有非十六进制字符“%1”，没有发送").arg(QLatin1String(c)); };
+    // Each of these once sent bytes the user never typed: "hello" was 0x0e.
+    QTest::newRow("a word") << false << "123" << "hello" << inData("h");
+    QTest::newRow("a letter among bytes") << false << "123" << "11 22 g3" << inData("g");
+    QTest::newRow("an x that is no 0x") << false << "123" << "11 x2" << inData("x");
+    QTest::newRow("a dot") << false << "123" << "11.22" << inData(".");
+    QTest::newRow("a letter in the ID") << false << "12G" << "11" << inId("G");
+    QTest::newRow("transparent: a word") << true << "7FF" << "hello world" << inData("h");
+    QTest::newRow("transparent: the ID") << true << "7F;F" << eight << inId(";");
+}
+
+void SendWindowTest::strayCharacters_refusedWhateverTheHexBox()
+{
+    QFETCH(bool, transparent);
+    QFETCH(QString, id);
+    QFETCH(QString, data);
+    QFETCH(QString, message);
+
+    saveTargets(0x01);
+    f->state.transparentOn = transparent;
+    f->choose("TransFrameType", QStringLiteral("stdandard"));
+    type(QStringLiteral("Dataframe"), QStringLiteral("stdandard"), id, data);
+    for (const bool hexSend : {false, true}) {
+        f->check("isHexSend", hexSend);
+        f->boxes.boxes.clear();
+        f->click("sendButton");
+        QCOMPARE(f->boxes.boxes.size(), 1);
+        QCOMPARE(f->boxes.boxes.first().text, message);
+        QVERIFY(f->hub.staysSilent());
+        QCOMPARE(f->state.frameCount, 0u);
+    }
 }
 
 void SendWindowTest::press_endsSaveSoRepliesPassThrough_data()

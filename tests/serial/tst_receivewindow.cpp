@@ -21,7 +21,8 @@ class ReceiveWindowTest : public HubTestCase
 private slots:
     void helpers_showWhatRebuildingShows_data();
     void helpers_showWhatRebuildingShows();
-    void continuedLine_scrollsToNewest();
+    void continuedLine_followsOnlyFromTheBottom();
+    void typing_leavesTheTextAsReceived();
     void trim_keepsNewestLinesInOrder_data();
     void trim_keepsNewestLinesInOrder();
     void read_showsLinesOfBoundedLength_data();
@@ -105,7 +106,9 @@ void ReceiveWindowTest::helpers_showWhatRebuildingShows()
     }
 }
 
-void ReceiveWindowTest::continuedLine_scrollsToNewest()
+// As in a terminal: scrolled up to read, the view holds still while lines
+// arrive; back at the bottom, it follows them again.
+void ReceiveWindowTest::continuedLine_followsOnlyFromTheBottom()
 {
     f->window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&f->window));
@@ -113,10 +116,30 @@ void ReceiveWindowTest::continuedLine_scrollsToNewest()
         f->window.receiveView().appendToLastLine(QStringLiteral("接收←%1 \n").arg(i));
     QScrollBar *bar = receiveWindow()->verticalScrollBar();
     QVERIFY(bar->maximum() > 0);
-    bar->setValue(0);
-
-    f->window.receiveView().appendToLastLine(QStringLiteral("接收←ff \n"));
     QCOMPARE(bar->value(), bar->maximum());
+
+    bar->setValue(10);
+    f->window.receiveView().appendToLastLine(QStringLiteral("接收←fe \n"));
+    f->session.processReceived(hex("01 02"));
+    QCOMPARE(bar->value(), 10);
+
+    bar->setValue(bar->maximum());
+    f->window.receiveView().appendToLastLine(QStringLiteral("接收←ff \n"));
+    f->session.processReceived(hex("03 04"));
+    QCOMPARE(bar->value(), bar->maximum());
+}
+
+// What the window shows is what the hub sent and the session said; a save
+// of it must not hold what a user typed.
+void ReceiveWindowTest::typing_leavesTheTextAsReceived()
+{
+    f->session.processReceived(hex("01 02"));
+    const QString before = f->receiveText();
+    receiveWindow()->setFocus();
+    QTest::keyClicks(receiveWindow(), QStringLiteral("typed"));
+    QTest::keyClick(receiveWindow(), Qt::Key_Backspace);
+    QCOMPARE(f->receiveText(), before);
+    QVERIFY(receiveWindow()->textInteractionFlags() & Qt::TextSelectableByMouse);
 }
 
 // Line i of a trim test: its number, zero-padded to `length` characters.
