@@ -161,8 +161,9 @@ ChannelSaveInput readChannelSave(const Ui::MainWindow &ui)
                 routeMask |= quint8(1u << bit);
         input.routeMasks[size_t(n)] = routeMask;
     }
-    input.frameType = idChoice(*ui.FrameType);
-    input.checkMode = quint8(qMax(0, chosen(*ui.CheckMode)));
+    // The send pane's lists hold for every CAN channel.
+    input.frameTypes.fill(idChoice(*ui.FrameType));
+    input.checkModes.fill(quint8(qMax(0, chosen(*ui.CheckMode))));
     for (int n = 0; n < CanChannelCount; ++n)
         input.checkIntervals[size_t(n)] = (ui.*IntervalFields[n])->text().toInt(nullptr, 10);
     return input;
@@ -187,6 +188,69 @@ quint8 readForwardTargets(const Ui::MainWindow &ui)
         if ((ui.*TargetBoxes[n])->isChecked())
             targetMask |= quint8(1u << n);
     return targetMask;
+}
+
+ProfileForm readProfile(const Ui::MainWindow &ui)
+{
+    const ChannelSaveInput input = readChannelSave(ui);
+    HubProfile profile;
+    for (int n = 0; n < ChannelCount; ++n) {
+        if (input.rateCodes[size_t(n)] == NoRate)
+            continue;
+        ChannelProfile channel;
+        channel.rateCode = quint8(input.rateCodes[size_t(n)]);
+        channel.routeMask = input.routeMasks[size_t(n)];
+        if (n != UartChannel) {
+            if (input.frameTypes[size_t(n)] == IdChoice::NotChosen || input.checkModes[size_t(n)] == 0)
+                return {std::nullopt, QStringLiteral("请选择帧ID类型和检查模式")};
+            const int interval = input.checkIntervals[size_t(n)];
+            if (interval < 21 || interval > 65534)
+                return {std::nullopt, QStringLiteral("Can%1的检查时间应为21~65534").arg(n)};
+            channel.extended = input.frameTypes[size_t(n)] == IdChoice::Extended;
+            channel.checkMode = input.checkModes[size_t(n)];
+            channel.checkInterval = quint16(interval);
+        }
+        profile.channels[size_t(n)] = channel;
+    }
+    profile.transparent.open = transSwitchChoice(*ui.TransSwitch) == TransSwitchChoice::Open;
+    profile.transparent.extended = idChoice(*ui.TransFrameType) == IdChoice::Extended;
+    profile.transparent.offset = decodeOffset(ui.OffsetBit->text());
+    if (profile.transparent.offset > (profile.transparent.extended ? 3 : 5))
+        return {std::nullopt, QStringLiteral("透传ID偏移超出范围")};
+    profile.forwardTargets = readForwardTargets(ui);
+    return {profile, QString()};
+}
+
+bool fillForm(Ui::MainWindow &ui, const HubProfile &profile)
+{
+    std::optional<ChannelProfile> first;
+    bool alike = true;
+    for (int n = 0; n < ChannelCount; ++n) {
+        const std::optional<ChannelProfile> &channel = profile.channels[size_t(n)];
+        (ui.*RateLists[n])->setCurrentIndex(channel ? channel->rateCode + 1 : 0);
+        for (int bit = 0; bit < ChannelCount; ++bit)
+            if (RoutingMatrix[n][bit])
+                (ui.*RoutingMatrix[n][bit])->setChecked(channel && (channel->routeMask & (1u << bit)));
+        if (n == UartChannel)
+            continue;
+        (ui.*IntervalFields[n])->setText(channel ? QString::number(channel->checkInterval) : QString());
+        if (!channel)
+            continue;
+        if (!first)
+            first = channel;
+        else
+            alike = alike && first->extended == channel->extended && first->checkMode == channel->checkMode;
+    }
+    if (first) {
+        ui.FrameType->setCurrentIndex(first->extended ? 2 : 1);
+        ui.CheckMode->setCurrentIndex(first->checkMode);
+    }
+    ui.TransSwitch->setCurrentIndex(profile.transparent.open ? 1 : 2);
+    ui.TransFrameType->setCurrentIndex(profile.transparent.extended ? 2 : 1);
+    ui.OffsetBit->setText(QString::number(profile.transparent.offset));
+    for (int n = 0; n < CanChannelCount; ++n)
+        (ui.*TargetBoxes[n])->setChecked(profile.forwardTargets & (1u << n));
+    return alike;
 }
 
 TransparentSettingForm readTransparentSetting(const Ui::MainWindow &ui)

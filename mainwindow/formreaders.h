@@ -5,6 +5,7 @@
 // that can refuse the input says why in the words the user sees.
 
 #include "protocol/canframe.h"
+#include "session/hubprofile.h"
 #include "session/sessioninput.h"
 
 #include <QString>
@@ -46,5 +47,18 @@ struct TypedFrame
 };
 TypedFrame readLinkFrame(const Ui::MainWindow &ui);
 TypedFrame readTransparentFrame(const Ui::MainWindow &ui);
+
+// The form's settings as a hub profile, or the message saying what the form
+// leaves open.
+struct ProfileForm
+{
+    std::optional<HubProfile> profile;
+    QString error;
+};
+ProfileForm readProfile(const Ui::MainWindow &ui);
+// Fills the form from a profile. The form has one ID type and one check
+// mode for every CAN channel: false when the profile's channels differ in
+// them, and the first channel's are shown.
+bool fillForm(Ui::MainWindow &ui, const HubProfile &profile);
 
 #endif // FORMREADERS_H

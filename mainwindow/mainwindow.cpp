@@ -51,6 +51,7 @@ MainWindow::MainWindow(QWidget *parent)
     ui->sendButton->setEnabled(false);
     frameLog = std::make_unique<FrameLogTable>(ui->table);
     initRecording();
+    initProfileMenu();
 }
 
 MainWindow::~MainWindow()

@@ -51,6 +51,10 @@ public:
     // The receive window's context menu as a right click shows it (the
     // caller deletes it).
     QMenu *receiveWindowMenu(const QPoint &pos);
+    // A hub profile from the form to a file, or from a file into the form;
+    // an empty path asks for one. False after telling the user why not.
+    bool saveProfile(QString path);
+    bool loadProfile(QString path);
 
 private slots:
     void on_clearButton_clicked();
@@ -81,6 +85,9 @@ private:
     // portlist.cpp
     void probePorts();
     void refreshPortList();
+
+    // profilemenu.cpp
+    void initProfileMenu();
 
     // recordingmenu.cpp
     void initRecording();

@@ -50,6 +50,7 @@ bool HubSession::channelAcknowledged(const QByteArray &sent, QByteArray &reply)
     if (positive)
         s.channelReplyPending[k] = false;
     std::memset(s.channelFrames[k], 0, FrameBufferSize);
+    emit channelSaveAcknowledged(k, positive);
     return positive;
 }
 
@@ -63,6 +64,7 @@ bool HubSession::transparentAcknowledged(const QByteArray &sent, QByteArray &rep
     if (!positive) {
         emit statusLine(QStringLiteral("数据透传设置失败\r\n"));
         std::memset(s.transSetFrame, 0, FrameBufferSize);
+        emit transparentSettingAcknowledged(false);
         return false;
     }
     emit statusLine(QStringLiteral("数据透传设置成功\r\n"));
@@ -78,6 +80,7 @@ bool HubSession::transparentAcknowledged(const QByteArray &sent, QByteArray &rep
     }
     s.transRxBuffer.clear();
     std::memset(s.transSetFrame, 0, FrameBufferSize);
+    emit transparentSettingAcknowledged(true);
     return true;
 }
 
@@ -107,4 +110,5 @@ void HubSession::handleResetReply(QByteArray &reply)
     const bool positive = frameMatches(s.resetFrame, reply);
     emit statusLine(positive ? QStringLiteral("系统复位成功\n") : QStringLiteral("系统复位失败\n"));
     s.resetReplyPending = false;
+    emit resetAcknowledged(positive);
 }

@@ -61,16 +61,18 @@ bool HubSession::buildChannelFrames(const ChannelSaveInput &input, ChannelSaveRe
         }
 
         result.channel = n;
-        if (input.frameType == IdChoice::NotChosen) {
+        const IdChoice frameType = input.frameTypes[size_t(n)];
+        if (frameType == IdChoice::NotChosen) {
             result.outcome = ChannelSaveResult::FrameTypeMissing;
             return false;
         }
-        frame[FrameModePos] = input.frameType == IdChoice::Extended ? ExtendedIdBit : 0;
-        if (input.checkMode == 0) {
+        frame[FrameModePos] = frameType == IdChoice::Extended ? ExtendedIdBit : 0;
+        const quint8 checkMode = input.checkModes[size_t(n)];
+        if (checkMode == 0) {
             result.outcome = ChannelSaveResult::CheckModeMissing;
             return false;
         }
-        frame[FrameModePos] += input.checkMode;
+        frame[FrameModePos] += checkMode;
 
         const int interval = input.checkIntervals[size_t(n)];
         if (interval < MinCheckInterval || interval > MaxCheckInterval) {

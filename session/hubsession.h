@@ -134,6 +134,12 @@ signals:
     // ones never.
     void frameOnLine(const CanFrame &frame);
     void firmwareVersionRead(const QString &version);
+    // The hub's answers as values, after the status lines that tell them.
+    void channelSaveAcknowledged(int channel, bool positive);
+    void transparentSettingAcknowledged(bool positive);
+    void resetAcknowledged(bool positive);
+    void channelSettingsRead(const ChannelReport &report);
+    void transparentSettingsRead(const TransparentReport &report);
     // The port was closed, by the user or because the device went.
     void portClosed();
 

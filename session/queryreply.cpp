@@ -121,4 +121,18 @@ void HubSession::handleQueryReply(QByteArray &reply)
     for (const QString &line : lines)
         emit statusLine(line);
     s.queryReplyPending = false;
+    const auto at = [&reply](int pos) { return quint8(reply.at(pos)); };
+    if (channelReply && reply.size() > BusStatePos) {
+        ChannelReport report;
+        report.channelNo = at(ChannelNoPos);
+        report.rateCode = at(RateCodePos);
+        report.routeMask = at(RouteMaskPos);
+        report.frameMode = at(FrameModePos);
+        report.checkInterval = quint16(at(CheckIntervalPos) << 8 | at(CheckIntervalPos + 1));
+        report.busState = at(BusStatePos);
+        emit channelSettingsRead(report);
+    } else if (!channelReply && reply.size() > IdOffsetPos) {
+        emit transparentSettingsRead({bool(at(TransModePos) & TransparentOnBit), bool(at(TransIdTypePos) & ExtendedIdBit),
+                                      at(IdOffsetPos)});
+    }
 }

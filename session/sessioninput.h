@@ -50,14 +50,15 @@ enum class TransparentSettingResult { Sent, StandardOffsetTooLarge, ExtendedOffs
 
 constexpr int NoRate = -1; // a rate list left at "NO": the channel is not saved
 
-// Everything "保存设置" takes: each channel's rate code and routing, and the
-// ID type, check mode and intervals the CAN channels share.
+// Everything "保存设置" takes: each channel's rate code and routing, and each
+// CAN channel's ID type, check mode and interval (the window gives them all
+// the same ID type and check mode).
 struct ChannelSaveInput
 {
     std::array<int, ChannelCount> rateCodes{NoRate, NoRate, NoRate, NoRate, NoRate, NoRate};
     std::array<quint8, ChannelCount> routeMasks{};
-    IdChoice frameType = IdChoice::NotChosen;
-    quint8 checkMode = 0; // 0: "NO"
+    std::array<IdChoice, CanChannelCount> frameTypes{};
+    std::array<quint8, CanChannelCount> checkModes{}; // 0: "NO"
     std::array<int, CanChannelCount> checkIntervals{};
 };
 
@@ -66,6 +67,25 @@ struct ChannelSaveResult
     enum Outcome { Sent, PortClosed, NothingChosen, FrameTypeMissing, CheckModeMissing, IntervalOutOfRange };
     Outcome outcome = Sent;
     int channel = 0; // the channel whose input was refused
+};
+
+// One channel's settings as a query reply gives them.
+struct ChannelReport
+{
+    quint8 channelNo = 0;
+    quint8 rateCode = 0;
+    quint8 routeMask = 0;
+    quint8 frameMode = 0; // ExtendedIdBit plus the check mode code
+    quint16 checkInterval = 0;
+    quint8 busState = 0;
+};
+
+// The transparent settings as a query reply gives them.
+struct TransparentReport
+{
+    bool on = false;
+    bool extended = false;
+    quint8 offset = 0;
 };
 
 #endif // SESSIONINPUT_H

@@ -74,8 +74,8 @@ void SessionTest::channelSave_sendsOneFrameAtATimeAsTheHubAcknowledges()
     ChannelSaveInput input;
     input.rateCodes = {3, NoRate, 8, NoRate, NoRate, 5};
     input.routeMasks = {0x02, 0, 0x21, 0, 0, 0x1f};
-    input.frameType = IdChoice::Extended;
-    input.checkMode = ChannelSettingsField::OnceCheck;
+    input.frameTypes.fill(IdChoice::Extended);
+    input.checkModes.fill(ChannelSettingsField::OnceCheck);
     input.checkIntervals = {100, 0, 100, 0, 0};
     QCOMPARE(f->session.saveChannels(input).outcome, ChannelSaveResult::Sent);
 
@@ -101,16 +101,16 @@ void SessionTest::channelSave_refusedInputSendsNothing_data()
 
     ChannelSaveInput valid;
     valid.rateCodes = {NoRate, 2, NoRate, 4, NoRate, NoRate};
-    valid.frameType = IdChoice::Standard;
-    valid.checkMode = ChannelSettingsField::NoCheck;
+    valid.frameTypes.fill(IdChoice::Standard);
+    valid.checkModes.fill(ChannelSettingsField::NoCheck);
     valid.checkIntervals = {0, 21, 0, 65534, 0};
 
     ChannelSaveInput input = valid;
-    input.frameType = IdChoice::NotChosen;
+    input.frameTypes[1] = IdChoice::NotChosen;
     QTest::newRow("no ID type") << input << int(ChannelSaveResult::FrameTypeMissing) << 1;
     input = valid;
-    input.checkMode = 0;
-    QTest::newRow("no check mode") << input << int(ChannelSaveResult::CheckModeMissing) << 1;
+    input.checkModes[3] = 0;
+    QTest::newRow("no check mode, second channel") << input << int(ChannelSaveResult::CheckModeMissing) << 3;
     input = valid;
     input.checkIntervals[3] = 65535;
     QTest::newRow("interval past the end, second channel") << input << int(ChannelSaveResult::IntervalOutOfRange) << 3;

@@ -1,0 +1,452 @@
+#include "cli/hubcli.h"
+
+#include "cli/candumptext.h"
+#ifdef CANHUB_SLCAN_BRIDGE
+#include "cli/slcanbridge.h"
+#endif
+#include "recording/recorder.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSaveFile>
+#include <QSerialPort>
+#include <QSerialPortInfo>
+#include <QTimer>
+
+#include <atomic>
+#include <csignal>
+
+namespace {
+
+std::atomic<bool> interruptFlag{false};
+
+extern "C" void onInterrupt(int)
+{
+    interruptFlag = true;
+}
+
+constexpr int PollMs = 20; // how often a wait looks at Ctrl-C
+
+constexpr int BitsPerByte = 10;   // start bit, 8 data bits, stop bit
+constexpr int DrainMarginMs = 100; // milliseconds a driver may take beyond the line's time
+
+constexpr const char *QueryNames[] = {"can0", "can1", "can2", "can3", "can4", "uart", "transparent"};
+constexpr int TransparentQuery = ChannelCount;
+
+constexpr const char *CheckModeNames[] = {nullptr, "once", "cycle", "none"};
+
+void setUtf8(QTextStream &stream)
+{
+#if QT_VERSION < QT_VERSION_CHECK(6, 0, 0)
+    stream.setCodec("UTF-8");
+#else
+    Q_UNUSED(stream);
+#endif
+}
+
+QJsonArray channelNames(quint8 mask, int count)
+{
+    QJsonArray names;
+    for (int bit = 0; bit < count; ++bit)
+        if (mask & (1u << bit))
+            names.append(QLatin1String(QueryNames[bit]));
+    return names;
+}
+
+QJsonObject channelJson(const ChannelReport &r)
+{
+    QJsonObject o;
+    const int k = r.channelNo;
+    o.insert(QStringLiteral("channel"), k < ChannelCount ? QLatin1String(QueryNames[k]) : QLatin1String("?"));
+    o.insert(k == UartChannel ? QStringLiteral("baudrate") : QStringLiteral("bitrate"), channelRate(k, r.rateCode));
+    o.insert(QStringLiteral("routes"), channelNames(r.routeMask, ChannelCount));
+    if (k != UartChannel) {
+        o.insert(QStringLiteral("idType"),
+                 (r.frameMode & ExtendedIdBit) ? QStringLiteral("extended") : QStringLiteral("standard"));
+        const int mode = r.frameMode & ChannelSettingsField::CheckModeMask;
+        o.insert(QStringLiteral("checkMode"), mode > 0 && mode < 4 ? QJsonValue(QLatin1String(CheckModeNames[mode]))
+                                                                   : QJsonValue());
+        o.insert(QStringLiteral("checkInterval"), r.checkInterval);
+    }
+    o.insert(QStringLiteral("busState"), r.busState);
+    return o;
+}
+
+QJsonObject transparentJson(const TransparentReport &r)
+{
+    QJsonObject o;
+    o.insert(QStringLiteral("channel"), QStringLiteral("transparent"));
+    o.insert(QStringLiteral("enabled"), r.on);
+    o.insert(QStringLiteral("idType"), r.extended ? QStringLiteral("extended") : QStringLiteral("standard"));
+    o.insert(QStringLiteral("offset"), r.offset);
+    return o;
+}
+
+int queryIndex(const QString &name)
+{
+    for (int k = 0; k <= TransparentQuery; ++k)
+        if (name == QLatin1String(QueryNames[k]))
+            return k;
+    return -1;
+}
+
+QueryRequest queryRequest(int k)
+{
+    return {k == TransparentQuery, quint8(k == TransparentQuery ? 0 : k), QLatin1String(QueryNames[k])};
+}
+
+} // namespace
+
+bool isQueryTarget(const QString &name)
+{
+    return queryIndex(name) >= 0;
+}
+
+void catchInterrupts()
+{
+    std::signal(SIGINT, onInterrupt);
+    std::signal(SIGTERM, onInterrupt);
+}
+
+bool interrupted()
+{
+    return interruptFlag;
+}
+
+HubCli::HubCli(const CliOptions &options)
+    : options(options)
+    , out(stdout)
+    , err(stderr)
+{
+    setUtf8(out);
+    setUtf8(err);
+}
+
+ExitCode HubCli::open()
+{
+    QString port = options.port;
+    if (port.isEmpty()) {
+        const QList<QSerialPortInfo> ports = QSerialPortInfo::availablePorts();
+        if (ports.size() != 1) {
+            QStringList names;
+            for (const QSerialPortInfo &info : ports)
+                names << info.portName();
+            err << "canhub-cli: name the hub's port with --port"
+                << (names.isEmpty() ? QStringLiteral(" (the system lists none)")
+                                    : QStringLiteral(" (the system lists %1)").arg(names.join(QStringLiteral(", "))))
+                << Qt::endl;
+            return BadArguments;
+        }
+        port = ports.first().portName();
+    }
+    if (const std::optional<OpenFailure> failure = session.openPort({port, options.baud, QSerialPort::OneStop})) {
+        err << "canhub-cli: " << failure->reason << Qt::endl;
+        return PortFailed;
+    }
+    return Done;
+}
+
+// Sleeps between events; the tick wakes it to look at the clock and Ctrl-C.
+bool HubCli::waitUntil(const std::function<bool()> &done, int timeoutMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    QTimer tick;
+    tick.start(PollMs);
+    while (!done()) {
+        if (interrupted() || (timeoutMs > 0 && clock.elapsed() >= timeoutMs))
+            return false;
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    return true;
+}
+
+ExitCode HubCli::noAnswer(const QString &request)
+{
+    err << "canhub-cli: " << QStringLiteral("集线器%1秒内没有应答：").arg(options.timeoutMs / 1000.0) << request
+        << Qt::endl;
+    return NoAnswer;
+}
+
+ExitCode HubCli::version()
+{
+    QString version;
+    bool read = false;
+    const auto connection = QObject::connect(&session, &HubSession::firmwareVersionRead, [&](const QString &text) {
+        version = text;
+        read = true;
+    });
+    session.requestVersion();
+    const bool answered = waitUntil([&read] { return read; }, options.timeoutMs);
+    QObject::disconnect(connection);
+    if (!answered)
+        return noAnswer(QStringLiteral("固件版本"));
+    out << version << Qt::endl;
+    return Done;
+}
+
+std::optional<HubCli::QueryAnswer> HubCli::ask(const QueryRequest &request)
+{
+    QueryAnswer answer;
+    bool answered = false;
+    QObject context;
+    QObject::connect(&session, &HubSession::statusLine, &context, [&](const QString &line) {
+        if (session.state().queryReplyPending)
+            answer.lines << QString(line).remove(QLatin1Char('\r')).remove(QLatin1Char('\n'));
+    });
+    QObject::connect(&session, &HubSession::channelSettingsRead, &context, [&](const ChannelReport &report) {
+        answer.channel = report;
+        answered = true;
+    });
+    QObject::connect(&session, &HubSession::transparentSettingsRead, &context, [&](const TransparentReport &report) {
+        answer.transparent = report;
+        answered = true;
+    });
+    session.requestQuery(request);
+    if (!waitUntil([&answered] { return answered; }, options.timeoutMs))
+        return std::nullopt;
+    return answer;
+}
+
+ExitCode HubCli::query(const QStringList &targets)
+{
+    QList<int> asked;
+    for (const QString &target : targets) {
+        const int k = queryIndex(target);
+        if (k < 0) {
+            err << "canhub-cli: no channel " << target << " (can0 to can4, uart, transparent)" << Qt::endl;
+            return BadArguments;
+        }
+        asked << k;
+    }
+    for (const int k : qAsConst(asked)) {
+        const std::optional<QueryAnswer> answer = ask(queryRequest(k));
+        if (!answer)
+            return noAnswer(QStringLiteral("查询配置（%1）").arg(QLatin1String(QueryNames[k])));
+        if (options.json) {
+            const QJsonObject object = answer->channel ? channelJson(*answer->channel)
+                                                       : transparentJson(*answer->transparent);
+            out << QJsonDocument(object).toJson(QJsonDocument::Compact) << Qt::endl;
+        } else {
+            for (const QString &line : answer->lines)
+                if (!line.isEmpty())
+                    out << line << '\n';
+            out.flush();
+        }
+    }
+    return Done;
+}
+
+ExitCode HubCli::exportProfile(const QString &path)
+{
+    HubProfile profile;
+    for (int k = 0; k <= TransparentQuery; ++k) {
+        const std::optional<QueryAnswer> answer = ask(queryRequest(k));
+        if (!answer)
+            return noAnswer(QStringLiteral("查询配置（%1）").arg(QLatin1String(QueryNames[k])));
+        if (answer->transparent) {
+            profile.transparent = {answer->transparent->on, answer->transparent->extended, answer->transparent->offset};
+            continue;
+        }
+        const ChannelProfile channel = channelProfile(*answer->channel);
+        // A CAN channel that was never given a check mode has no settings to apply.
+        if (k != UartChannel && (channel.checkMode < 1 || channel.checkMode > 3)) {
+            err << "canhub-cli: " << QueryNames[k] << " has no check mode set; left out of the profile" << Qt::endl;
+            continue;
+        }
+        profile.channels[size_t(k)] = channel;
+    }
+    profile.forwardTargets = options.targets;
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(profileJson(profile)) < 0 || !file.commit()) {
+        err << "canhub-cli: cannot write " << path << ": " << file.errorString() << Qt::endl;
+        return BadArguments;
+    }
+    return Done;
+}
+
+// Every step must be acknowledged: the save sends a channel's frame only
+// once the one before was acknowledged.
+ExitCode HubCli::applyProfile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        err << "canhub-cli: cannot read " << path << ": " << file.errorString() << Qt::endl;
+        return BadArguments;
+    }
+    QString error;
+    const std::optional<HubProfile> profile = parseProfile(file.readAll(), &error);
+    if (!profile) {
+        err << "canhub-cli: " << path << ": " << error << Qt::endl;
+        return BadArguments;
+    }
+
+    int acknowledged = 0;
+    int refused = -1;
+    QObject context;
+    QObject::connect(&session, &HubSession::channelSaveAcknowledged, &context, [&](int channel, bool positive) {
+        if (positive)
+            ++acknowledged;
+        else if (refused < 0)
+            refused = channel;
+    });
+    int saved = 0;
+    for (const auto &channel : profile->channels)
+        saved += channel.has_value();
+    if (saved > 0) {
+        const ChannelSaveResult result = session.saveChannels(channelSaveInput(*profile));
+        if (result.outcome != ChannelSaveResult::Sent) {
+            err << "canhub-cli: the profile's channels cannot be saved" << Qt::endl;
+            return BadArguments;
+        }
+        if (!waitUntil([&] { return acknowledged == saved || refused >= 0; }, options.timeoutMs * saved))
+            return noAnswer(QStringLiteral("保存设置"));
+        if (refused >= 0) {
+            err << "canhub-cli: " << QStringLiteral("%1配置失败").arg(QLatin1String(QueryNames[refused])) << Qt::endl;
+            return WrongAnswer;
+        }
+    }
+
+    std::optional<bool> transparent;
+    QObject::connect(&session, &HubSession::transparentSettingAcknowledged, &context,
+                     [&transparent](bool positive) { transparent = positive; });
+    session.setTransparentSwitch(profile->transparent.open ? TransSwitchChoice::Open : TransSwitchChoice::Off);
+    session.sendTransparentSetting(profile->transparent);
+    if (!waitUntil([&transparent] { return transparent.has_value(); }, options.timeoutMs))
+        return noAnswer(QStringLiteral("透传设置"));
+    if (!*transparent) {
+        err << "canhub-cli: " << QStringLiteral("数据透传设置失败") << Qt::endl;
+        return WrongAnswer;
+    }
+    return Done;
+}
+
+ExitCode HubCli::reset()
+{
+    std::optional<bool> positive;
+    const auto connection = QObject::connect(&session, &HubSession::resetAcknowledged,
+                                             [&positive](bool ok) { positive = ok; });
+    session.requestReset();
+    const bool answered = waitUntil([&positive] { return positive.has_value(); }, options.timeoutMs);
+    QObject::disconnect(connection);
+    if (!answered)
+        return noAnswer(QStringLiteral("集线器系统复位"));
+    if (!*positive) {
+        err << "canhub-cli: " << QStringLiteral("系统复位失败") << Qt::endl;
+        return WrongAnswer;
+    }
+    return Done;
+}
+
+ExitCode HubCli::send(const QStringList &texts)
+{
+    QList<CanFrame> frames;
+    for (const QString &text : texts) {
+        const std::optional<CanFrame> frame = parseCandumpFrame(text);
+        if (!frame) {
+            err << "canhub-cli: not a frame: " << text << " (123#1122, 12345678#R)" << Qt::endl;
+            return BadArguments;
+        }
+        frames << *frame;
+    }
+    session.saveForwardTargets(options.targets);
+    const int rounds = options.count > 0 ? options.count : (options.everyMs > 0 ? 0 : 1);
+    QElapsedTimer clock;
+    clock.start();
+    qint64 bytes = 0;
+    for (int round = 0; rounds == 0 || round < rounds; ++round) {
+        // Kept on the clock: round k goes out at k periods from the start.
+        if (round > 0 && !waitUntil([&] { return clock.elapsed() >= qint64(round) * options.everyMs; }, 0))
+            break;
+        for (const CanFrame &frame : qAsConst(frames)) {
+            session.sendCanFrame(frame);
+            bytes += frameLength(session.state().txFrame);
+        }
+    }
+    // The port's close hangs the line up, which drops what the driver still
+    // holds: the last frames get the time the line needs for them.
+    if (QSerialPort *port = session.reader().port())
+        port->waitForBytesWritten(options.timeoutMs);
+    const qint64 lineMs = bytes * BitsPerByte * 1000 / options.baud + DrainMarginMs;
+    QElapsedTimer drained;
+    drained.start();
+    waitUntil([&] { return drained.elapsed() >= lineMs; }, 0);
+    return Done;
+}
+
+ExitCode HubCli::dump()
+{
+    int frames = 0;
+    bool enough = false;
+    const auto connection = QObject::connect(&session, &HubSession::frameOnLine, [&](const CanFrame &frame) {
+        if (!frame.isReceived() || enough)
+            return;
+        out << (options.log ? logLine(loggedFrame(frame)) : candumpLine(frame, ReceivedInterface));
+        out.flush();
+        enough = options.count > 0 && ++frames >= options.count;
+    });
+    waitUntil([&enough] { return enough; }, int(options.seconds * 1000));
+    QObject::disconnect(connection);
+    return Done;
+}
+
+ExitCode HubCli::bridge(const QString &kind, const QString &link)
+{
+    if (kind != QLatin1String("slcan")) {
+        err << "canhub-cli: the bridges are: slcan" << Qt::endl;
+        return BadArguments;
+    }
+#ifdef CANHUB_SLCAN_BRIDGE
+    SlcanBridge slcan(session, options.targets);
+    QString error;
+    if (!slcan.start(&error)) {
+        err << "canhub-cli: no pseudo-terminal: " << error << Qt::endl;
+        return PortFailed;
+    }
+    if (!link.isEmpty()) {
+        QFile::remove(link);
+        if (!QFile::link(slcan.path(), link)) {
+            err << "canhub-cli: cannot make the link " << link << Qt::endl;
+            return BadArguments;
+        }
+    }
+    out << slcan.path() << Qt::endl;
+    err << "canhub-cli: python-can: can.Bus(interface=\"slcan\", channel=\"" << (link.isEmpty() ? slcan.path() : link)
+        << "\"); Ctrl-C ends the bridge" << Qt::endl;
+    waitUntil([] { return false; }, 0);
+    if (!link.isEmpty())
+        QFile::remove(link);
+    return Done;
+#else
+    Q_UNUSED(link);
+    err << "canhub-cli: this system has no pseudo-terminals for the bridge" << Qt::endl;
+    return BadArguments;
+#endif
+}
+
+ExitCode HubCli::record(const QString &path)
+{
+    FrameRecorder recorder;
+    QString reason;
+    if (!recorder.start(path, &reason)) {
+        err << "canhub-cli: cannot record to " << path << ": " << reason << Qt::endl;
+        return BadArguments;
+    }
+    bool failed = false;
+    QObject::connect(&recorder, &FrameRecorder::failed, [&](const QString &why) {
+        err << "canhub-cli: recording to " << path << " failed: " << why << Qt::endl;
+        failed = true;
+    });
+    QObject::connect(&session, &HubSession::frameOnLine, &recorder, qOverload<const CanFrame &>(&FrameRecorder::record));
+    waitUntil([&failed] { return failed; }, int(options.seconds * 1000));
+    // What arrived before the end belongs in the file.
+    session.closePort();
+    if (failed || !recorder.stop())
+        return BadArguments;
+    err << "canhub-cli: " << recorder.framesWritten() << " frames recorded to " << path << Qt::endl;
+    return Done;
+}

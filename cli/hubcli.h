@@ -1,0 +1,81 @@
+#ifndef HUBCLI_H
+#define HUBCLI_H
+
+#include "session/hubprofile.h"
+#include "session/hubsession.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QTextStream>
+
+#include <functional>
+
+// How canhub-cli ends.
+enum ExitCode { Done = 0, BadArguments = 1, PortFailed = 2, NoAnswer = 3, WrongAnswer = 4 };
+
+struct CliOptions
+{
+    QString port;
+    int baud = 115200;
+    bool json = false;
+    int timeoutMs = 2000;
+    quint8 targets = 1;   // --to, bit n: CANn
+    bool log = false;     // dump --log
+    int count = 0;        // 0: no end
+    int everyMs = 0;      // send --every
+    double seconds = 0;   // dump, record: 0 for no end
+};
+
+// One command of canhub-cli on one session: each request waits for its
+// reply, for at most the timeout. Messages go to standard error, data to
+// standard output.
+class HubCli
+{
+public:
+    explicit HubCli(const CliOptions &options);
+
+    // The port named, or the only one the system lists.
+    ExitCode open();
+
+    ExitCode version();
+    ExitCode query(const QStringList &targets);
+    ExitCode exportProfile(const QString &path);
+    ExitCode applyProfile(const QString &path);
+    ExitCode reset();
+    ExitCode send(const QStringList &frames);
+    ExitCode dump();
+    ExitCode record(const QString &path);
+    // The hub as a serial-line CAN adapter on a pseudo-terminal, until Ctrl-C.
+    ExitCode bridge(const QString &kind, const QString &link);
+
+    HubSession &hubSession() { return session; }
+    // Runs the event loop until `done` holds, Ctrl-C is pressed or the
+    // timeout (0: none) passes; false unless `done` held.
+    bool waitUntil(const std::function<bool()> &done, int timeoutMs);
+    ExitCode noAnswer(const QString &request);
+
+private:
+    // The status lines of a query reply, and its values.
+    struct QueryAnswer
+    {
+        QStringList lines;
+        std::optional<ChannelReport> channel;
+        std::optional<TransparentReport> transparent;
+    };
+    std::optional<QueryAnswer> ask(const QueryRequest &request);
+
+    CliOptions options;
+    HubSession session;
+    QTextStream out;
+    QTextStream err;
+};
+
+// can0 to can4, uart or transparent.
+bool isQueryTarget(const QString &name);
+
+// Ctrl-C ends a wait of HubCli instead of the process.
+void catchInterrupts();
+bool interrupted();
+
+#endif // HUBCLI_H

@@ -1,0 +1,175 @@
+#include "cli/slcanbridge.h"
+
+#include "protocol/payloads.h"
+#include "session/hubsession.h"
+#include "sim/ptyline.h"
+
+namespace {
+
+constexpr char Ok = '\r';
+constexpr char Error = '\a';
+constexpr int LongestCommand = 64; // bytes; the longest slcan line is 27
+
+// What the adapter says of itself: a hardware and software version, a serial
+// number, and no error flags.
+const QByteArray VersionAnswer = "V1013\r";
+const QByteArray SerialAnswer = "NC0DE\r";
+const QByteArray StatusAnswer = "F00\r";
+
+// Timestamps in milliseconds, wrapping at a minute, as the adapters count.
+constexpr qint64 TimestampWrapMs = 60000;
+
+bool hexField(const QByteArray &text, int from, int digits, quint32 *value)
+{
+    if (text.size() < from + digits)
+        return false;
+    bool ok = false;
+    *value = text.mid(from, digits).toUInt(&ok, 16);
+    return ok;
+}
+
+} // namespace
+
+std::optional<CanFrame> parseSlcanFrame(const QByteArray &line)
+{
+    if (line.isEmpty())
+        return std::nullopt;
+    const char kind = line.at(0);
+    CanFrame frame;
+    frame.extended = kind == 'T' || kind == 'R';
+    frame.remote = kind == 'r' || kind == 'R';
+    if (kind != 't' && kind != 'T' && kind != 'r' && kind != 'R')
+        return std::nullopt;
+    const int idDigits = frame.extended ? 8 : 3;
+    quint32 length = 0;
+    if (!hexField(line, 1, idDigits, &frame.id) || !hexField(line, 1 + idDigits, 1, &length)
+        || length > quint32(MaxCanDataBytes) || frame.id > (frame.extended ? ExtendedIdMask : StandardIdMask))
+        return std::nullopt;
+    const int dataFrom = 2 + idDigits;
+    if (frame.remote)
+        return line.size() == dataFrom ? std::optional<CanFrame>(frame) : std::nullopt;
+    if (line.size() != dataFrom + 2 * int(length))
+        return std::nullopt;
+    frame.data = QByteArray::fromHex(line.mid(dataFrom));
+    return frame.length() == int(length) ? std::optional<CanFrame>(frame) : std::nullopt;
+}
+
+QByteArray slcanLine(const CanFrame &frame)
+{
+    const char kind = frame.remote ? (frame.extended ? 'R' : 'r') : (frame.extended ? 'T' : 't');
+    QByteArray line(1, kind);
+    line += frame.extended ? QByteArray::number(frame.id & ExtendedIdMask, 16).rightJustified(8, '0').toUpper()
+                           : QByteArray::number(frame.id & StandardIdMask, 16).rightJustified(3, '0').toUpper();
+    line += QByteArray::number(qMin(frame.length(), MaxCanDataBytes));
+    if (!frame.remote)
+        line += frame.data.left(MaxCanDataBytes).toHex().toUpper();
+    return line;
+}
+
+SlcanBridge::SlcanBridge(HubSession &session, quint8 targets, QObject *parent)
+    : QObject(parent)
+    , session(session)
+    , targets(targets)
+{
+    connect(&session, &HubSession::frameOnLine, this, &SlcanBridge::frameFromHub);
+}
+
+SlcanBridge::~SlcanBridge() = default;
+
+bool SlcanBridge::start(QString *error)
+{
+    line = new PtyLine(this);
+    if (!line->isOpen()) {
+        *error = line->errorString();
+        return false;
+    }
+    connect(line, &PtyLine::received, this, &SlcanBridge::take);
+    session.saveForwardTargets(targets);
+    return true;
+}
+
+QString SlcanBridge::path() const
+{
+    return line ? line->slavePath() : QString();
+}
+
+void SlcanBridge::answer(const QByteArray &bytes)
+{
+    line->enqueue(bytes);
+}
+
+// Commands end in a carriage return; a line feed after it is a terminal's.
+void SlcanBridge::take(const QByteArray &bytes)
+{
+    input += bytes;
+    for (;;) {
+        const int end = int(input.indexOf(Ok));
+        if (end < 0)
+            break;
+        QByteArray command = input.left(end).trimmed();
+        input.remove(0, end + 1);
+        this->command(command);
+    }
+    if (input.size() > LongestCommand)
+        input.clear();
+}
+
+void SlcanBridge::command(const QByteArray &text)
+{
+    if (text.isEmpty()) {
+        answer(QByteArray(1, Ok));
+        return;
+    }
+    switch (text.at(0)) {
+    case 'O': // open, also listen only: the hub's channels run as it was set up
+    case 'L':
+        channelOpen = true;
+        answer(QByteArray(1, Ok));
+        return;
+    case 'C':
+        channelOpen = false;
+        answer(QByteArray(1, Ok));
+        return;
+    case 'S': // the bit rate is the hub's own, set with its channel settings
+    case 's':
+    case 'X':
+    case 'W':
+    case 'M':
+    case 'm':
+        answer(QByteArray(1, Ok));
+        return;
+    case 'Z':
+        timestamps = text.size() > 1 && text.at(1) == '1';
+        answer(QByteArray(1, Ok));
+        return;
+    case 'V':
+    case 'v':
+        answer(VersionAnswer);
+        return;
+    case 'N':
+        answer(SerialAnswer);
+        return;
+    case 'F':
+        answer(StatusAnswer);
+        return;
+    default:
+        break;
+    }
+    const std::optional<CanFrame> frame = parseSlcanFrame(text);
+    if (!frame || !channelOpen) {
+        answer(QByteArray(1, Error));
+        return;
+    }
+    session.sendCanFrame(*frame);
+    answer(frame->extended ? QByteArray("Z\r") : QByteArray("z\r"));
+}
+
+void SlcanBridge::frameFromHub(const CanFrame &frame)
+{
+    if (!frame.isReceived() || !channelOpen || !line)
+        return;
+    QByteArray text = slcanLine(frame);
+    if (timestamps)
+        text += QByteArray::number(qint64(frame.timeUs / 1000) % TimestampWrapMs, 16).rightJustified(4, '0').toUpper();
+    answer(text + Ok);
+}

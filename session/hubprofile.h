@@ -1,0 +1,62 @@
+#ifndef HUBPROFILE_H
+#define HUBPROFILE_H
+
+// A hub profile: every setting a hub is configured with, in a JSON file
+// that a production line applies to a hundred hubs alike.
+//
+//   {
+//     "format": "canhub-profile", "version": 1,
+//     "channels": {
+//       "can0": {"bitrate": 125000, "routes": ["can1", "uart"],
+//                "idType": "extended", "checkMode": "once", "checkInterval": 100},
+//       "uart": {"baudrate": 115200, "routes": ["can0"]}
+//     },
+//     "transparent": {"enabled": false, "idType": "standard", "offset": 0},
+//     "forwardTargets": ["can0"]
+//   }
+//
+// A channel left out of "channels" is not saved. "checkMode" is "once",
+// "cycle" or "none"; "idType" "standard" or "extended"; "routes" and
+// "forwardTargets" name channels can0 to can4 and uart.
+
+#include "session/sessioninput.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <array>
+#include <optional>
+
+constexpr int ProfileVersion = 1;
+
+struct ChannelProfile
+{
+    quint8 rateCode = 0;
+    quint8 routeMask = 0;
+    bool extended = false;     // CAN channels only
+    quint8 checkMode = 0;      // CAN channels only: a check mode code
+    quint16 checkInterval = 0; // CAN channels only
+};
+
+struct HubProfile
+{
+    std::array<std::optional<ChannelProfile>, ChannelCount> channels;
+    TransparentSettingInput transparent;
+    quint8 forwardTargets = 0; // bit n: CANn
+
+    bool operator==(const HubProfile &o) const;
+};
+
+QByteArray profileJson(const HubProfile &profile);
+// Nothing, with *error saying where, for a file that is no such profile.
+std::optional<HubProfile> parseProfile(const QByteArray &json, QString *error);
+
+// The profile's channels as the channel save takes them.
+ChannelSaveInput channelSaveInput(const HubProfile &profile);
+// A channel as a query reply gives it.
+ChannelProfile channelProfile(const ChannelReport &report);
+
+// The rate a channel's rate code stands for, in bits per second; 0 for none.
+int channelRate(int channel, quint8 rateCode);
+
+#endif // HUBPROFILE_H

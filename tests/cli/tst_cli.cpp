@@ -1,0 +1,291 @@
+#include "protocol/linkframe.h"
+#include "sim/hubwire.h"
+#include "sim/simulatedhub.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+constexpr int RunMs = 20000; // the machine these run on is shared
+
+// One run of canhub-cli, the test's event loop serving the simulated hub meanwhile.
+struct Run
+{
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+Run runCli(const QStringList &args)
+{
+    QProcess cli;
+    cli.start(QStringLiteral(CANHUB_CLI), args);
+    Run run;
+    if (!cli.waitForStarted())
+        return run;
+    QElapsedTimer clock;
+    clock.start();
+    while (cli.state() != QProcess::NotRunning && clock.elapsed() < RunMs)
+        QTest::qWait(5);
+    if (cli.state() != QProcess::NotRunning) {
+        cli.kill();
+        cli.waitForFinished();
+        return run;
+    }
+    run.exitCode = cli.exitStatus() == QProcess::NormalExit ? cli.exitCode() : -1;
+    run.out = QString::fromUtf8(cli.readAllStandardOutput());
+    run.err = QString::fromUtf8(cli.readAllStandardError());
+    return run;
+}
+
+QByteArray hex(const char *text)
+{
+    return QByteArray::fromHex(text);
+}
+
+} // namespace
+
+// canhub-cli against the simulated hub, over its pseudo-terminal.
+class CliTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        hub = std::make_unique<SimulatedHub>();
+        QVERIFY(hub->isValid());
+    }
+    void cleanup() { hub.reset(); }
+
+    void command_outputAndExitCode_data();
+    void command_outputAndExitCode();
+    void send_putsTheWindowsFramesOnTheLine();
+    void profile_exportApplyExportGivesTheSameFile();
+    void noAnswer_exitsAfterTheTimeout();
+    void missingPort_exits2();
+    void dump_printsFramesFromTheHub_data();
+    void dump_printsFramesFromTheHub();
+    void slcanBridge_pythonCanReadsAndSends();
+
+private:
+    QStringList on(const QStringList &args) const { return QStringList{"--port", hub->slavePath()} + args; }
+    std::unique_ptr<SimulatedHub> hub;
+};
+
+void CliTest::command_outputAndExitCode_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("out");
+
+    QTest::newRow("version") << QStringList{"version"} << 0 << "V1.0\n";
+    QTest::newRow("query can0 as the status lines say")
+        << QStringList{"query", "can0"} << 0
+        << "CAN通道0\nCAN波特率:125Kbps\n不转发到CAN0\n转发都CAN1\n不转发到CAN2\n不转发到CAN3\n不转发到CAN4\n转发到串口\n"
+           "扩展帧\n单次检查模式\n检查时间为0x0064\n正常通信状态\n";
+    QTest::newRow("query as JSON")
+        << QStringList{"--json", "query", "can0", "transparent"} << 0
+        << "{\"bitrate\":125000,\"busState\":1,\"channel\":\"can0\",\"checkInterval\":100,\"checkMode\":\"once\","
+           "\"idType\":\"extended\",\"routes\":[\"can1\",\"uart\"]}\n"
+           "{\"channel\":\"transparent\",\"enabled\":false,\"idType\":\"standard\",\"offset\":0}\n";
+    QTest::newRow("reset") << QStringList{"reset"} << 0 << "";
+    QTest::newRow("no such channel") << QStringList{"query", "can9"} << 1 << "";
+    QTest::newRow("no command") << QStringList{} << 1 << "";
+    QTest::newRow("not a frame") << QStringList{"send", "12#11"} << 1 << "";
+}
+
+void CliTest::command_outputAndExitCode()
+{
+    QFETCH(QStringList, args);
+    QFETCH(int, exitCode);
+    QFETCH(QString, out);
+
+    SimulatedHub::ChannelSettings can0;
+    can0.rateCode = 6; // 125 kbit/s
+    can0.routeMask = 0x22;
+    can0.frameMode = 0x81;
+    can0.checkInterval = 100;
+    hub->setChannelSettings(0, can0);
+    hub->setBusState(0, SimulatedHub::NormalBusState);
+
+    const Run run = runCli(on(args));
+    QCOMPARE(run.exitCode, exitCode);
+    QCOMPARE(run.out, out);
+    if (exitCode == 1)
+        QVERIFY2(run.err.contains(QStringLiteral("Commands:")), qPrintable(run.err)); // the usage
+}
+
+// The bytes "发送数据" would send for the same values and targets.
+void CliTest::send_putsTheWindowsFramesOnTheLine()
+{
+    const Run run = runCli(on({"send", "--to", "can1,can3", "123#1122", "12345678#R"}));
+    QCOMPARE(run.exitCode, 0);
+    QTRY_COMPARE(hub->receivedFrames().size(), 2);
+    QCOMPARE(hub->receivedFrames().at(0), makeFrame(Command::CanFrame, hex("00 0a 01 23 11 22")));
+    QCOMPARE(hub->receivedFrames().at(1), makeFrame(Command::CanFrame, hex("c0 0a 12 34 56 78")));
+
+    hub->clearRecord();
+    const Run periodic = runCli(on({"send", "--every", "20", "--count", "3", "7FF#"}));
+    QCOMPARE(periodic.exitCode, 0);
+    QTRY_COMPARE(hub->receivedFrames().size(), 3);
+    for (const QByteArray &frame : hub->receivedFrames())
+        QCOMPARE(frame, makeFrame(Command::CanFrame, hex("00 01 07 ff")));
+}
+
+void CliTest::profile_exportApplyExportGivesTheSameFile()
+{
+    SimulatedHub::ChannelSettings can2;
+    can2.rateCode = 8;
+    can2.routeMask = 0x01;
+    can2.frameMode = 0x03;
+    can2.checkInterval = 500;
+    hub->setChannelSettings(2, can2);
+    SimulatedHub::ChannelSettings uart;
+    uart.rateCode = 5;
+    uart.routeMask = 0x1f;
+    hub->setChannelSettings(UartChannel, uart);
+
+    QTemporaryDir dir;
+    const QString first = dir.filePath(QStringLiteral("first.json"));
+    const QString second = dir.filePath(QStringLiteral("second.json"));
+    QCOMPARE(runCli(on({"--to", "can2", "export", first})).exitCode, 0);
+
+    QFile file(first);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QJsonObject profile = QJsonDocument::fromJson(file.readAll()).object();
+    QCOMPARE(profile.value(QStringLiteral("format")).toString(), QStringLiteral("canhub-profile"));
+    QCOMPARE(profile.value(QStringLiteral("version")).toInt(), 1);
+    const QJsonObject channels = profile.value(QStringLiteral("channels")).toObject();
+    QCOMPARE(channels.keys(), (QStringList{"can2", "uart"})); // the others have no check mode
+    QCOMPARE(channels.value(QStringLiteral("can2")).toObject().value(QStringLiteral("bitrate")).toInt(), 500000);
+
+    auto other = std::make_unique<SimulatedHub>();
+    QVERIFY(other->isValid());
+    QCOMPARE(runCli({"--port", other->slavePath(), "apply", first}).exitCode, 0);
+    QCOMPARE(other->channelSettings(2), can2);
+    QCOMPARE(other->channelSettings(UartChannel).rateCode, quint8(5));
+    QCOMPARE(other->channelSettings(UartChannel).routeMask, quint8(0x1f));
+    QVERIFY(!other->isTransparent());
+
+    QCOMPARE(runCli({"--port", other->slavePath(), "--to", "can2", "export", second}).exitCode, 0);
+    QFile again(second);
+    QVERIFY(again.open(QIODevice::ReadOnly));
+    file.seek(0);
+    QCOMPARE(again.readAll(), file.readAll());
+
+    // A refused step fails the whole apply.
+    SimulatedHub::Faults negative;
+    negative.negativeEcho = true;
+    other->setFaults(negative);
+    const Run refused = runCli({"--port", other->slavePath(), "apply", first});
+    QCOMPARE(refused.exitCode, 4);
+    QVERIFY2(refused.err.contains(QStringLiteral("配置失败")), qPrintable(refused.err));
+}
+
+void CliTest::noAnswer_exitsAfterTheTimeout()
+{
+    SimulatedHub::Faults silent;
+    silent.noReplies = true;
+    hub->setFaults(silent);
+    QElapsedTimer clock;
+    clock.start();
+    const Run run = runCli(on({"--timeout", "0.5", "version"}));
+    QCOMPARE(run.exitCode, 3);
+    QVERIFY2(run.err.contains(QStringLiteral("固件版本")), qPrintable(run.err));
+    QVERIFY2(clock.elapsed() >= 500, qPrintable(QString::number(clock.elapsed())));
+}
+
+void CliTest::missingPort_exits2()
+{
+    const Run run = runCli({"--port", "/dev/canhub-no-such-port", "version"});
+    QCOMPARE(run.exitCode, 2);
+    QVERIFY2(run.err.contains(QStringLiteral("找不到端口")), qPrintable(run.err));
+}
+
+void CliTest::dump_printsFramesFromTheHub_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QStringList>("lines"); // a log line without its time
+
+    QTest::newRow("candump's own format") << QStringList{"dump", "--count", "2"}
+                                          << QStringList{"  hub  123   [2]  00 01", "  hub  12345678   [0]  remote request"};
+    QTest::newRow("--log") << QStringList{"dump", "--log", "--count", "2"}
+                           << QStringList{" hub 123#0001 R", " hub 12345678#R R"};
+}
+
+void CliTest::dump_printsFramesFromTheHub()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QStringList, lines);
+
+    QProcess cli;
+    cli.start(QStringLiteral(CANHUB_CLI), on(args));
+    QVERIFY(cli.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(hub->peerAttached(), RunMs);
+    // A damaged frame between the two is never shown.
+    QByteArray damaged = canFrameMessage(makeCanFrame(0x321, false, false, hex("09")), 0);
+    damaged[damaged.size() - 2] = char(damaged.at(damaged.size() - 2) ^ 0x01);
+    hub->sendRaw(canFrameMessage(makeCanFrame(0x123, false, false, hex("0001")), 0) + damaged);
+    hub->sendRaw(canFrameMessage(makeCanFrame(0x12345678, true, true, QByteArray()), 0));
+    QTRY_COMPARE_WITH_TIMEOUT(cli.state(), QProcess::NotRunning, RunMs);
+    QCOMPARE(cli.exitCode(), 0);
+    const QStringList out = QString::fromUtf8(cli.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(out.size(), lines.size());
+    for (int k = 0; k < lines.size(); ++k)
+        QVERIFY2(out[k].endsWith(lines[k]), qPrintable(out[k]));
+}
+
+// python-can's own slcan interface, on the bridge's link.
+void CliTest::slcanBridge_pythonCanReadsAndSends()
+{
+    QTemporaryDir dir;
+    const QString link = dir.filePath(QStringLiteral("slcan0"));
+    QProcess bridge;
+    bridge.start(QStringLiteral(CANHUB_CLI), on({"--to", "can2", "bridge", "slcan", "--link", link}));
+    QVERIFY(bridge.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(bridge.canReadLine(), RunMs);
+    const QString path = QString::fromUtf8(bridge.readLine()).trimmed();
+    QVERIFY2(path.startsWith(QLatin1String("/dev/")), qPrintable(path));
+    QCOMPARE(QFileInfo(link).symLinkTarget(), path);
+
+    QProcess python;
+    python.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    python.start(QStringLiteral(CANHUB_PYTHON), {QStringLiteral(SLCAN_SCRIPT), link});
+    QVERIFY(python.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(python.canReadLine(), RunMs);
+    QCOMPARE(python.readLine().trimmed(), QByteArray("open"));
+    // Sent until the bridge has the channel open and passes it on.
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [&] {
+            if (python.canReadLine())
+                return true;
+            hub->sendRaw(canFrameMessage(makeCanFrame(0x123, false, false, hex("0a0b")), 0));
+            return false;
+        }(),
+        RunMs);
+    QCOMPARE(python.readLine().trimmed(), QByteArray("123 0a0b"));
+    QTRY_COMPARE_WITH_TIMEOUT(python.state(), QProcess::NotRunning, RunMs);
+    QCOMPARE(python.exitCode(), 0);
+
+    QTRY_COMPARE(hub->receivedFrames().size(), 2);
+    QCOMPARE(hub->receivedFrames().at(0), makeFrame(Command::CanFrame, hex("00 04 03 21 01 02 03")));
+    QCOMPARE(hub->receivedFrames().at(1), makeFrame(Command::CanFrame, hex("c0 04 1a bc de f0")));
+
+    bridge.terminate();
+    QTRY_COMPARE_WITH_TIMEOUT(bridge.state(), QProcess::NotRunning, RunMs);
+    QCOMPARE(bridge.exitCode(), 0);
+    QVERIFY(!QFileInfo::exists(link) && !QFileInfo(link).isSymLink());
+}
+
+QTEST_GUILESS_MAIN(CliTest)
+#include "tst_cli.moc"
