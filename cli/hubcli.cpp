@@ -342,6 +342,18 @@ ExitCode HubCli::reset()
     return Done;
 }
 
+// The port's close hangs the line up, which drops what the driver still
+// holds: the last frames get the time the line needs for them.
+void HubCli::drainLine(qint64 bytes)
+{
+    if (QSerialPort *port = session.reader().port())
+        port->waitForBytesWritten(options.timeoutMs);
+    const qint64 lineMs = bytes * BitsPerByte * 1000 / options.baud + DrainMarginMs;
+    QElapsedTimer drained;
+    drained.start();
+    waitUntil([&] { return drained.elapsed() >= lineMs; }, 0);
+}
+
 ExitCode HubCli::send(const QStringList &texts)
 {
     QList<CanFrame> frames;
@@ -367,14 +379,7 @@ ExitCode HubCli::send(const QStringList &texts)
             bytes += frameLength(session.state().txFrame);
         }
     }
-    // The port's close hangs the line up, which drops what the driver still
-    // holds: the last frames get the time the line needs for them.
-    if (QSerialPort *port = session.reader().port())
-        port->waitForBytesWritten(options.timeoutMs);
-    const qint64 lineMs = bytes * BitsPerByte * 1000 / options.baud + DrainMarginMs;
-    QElapsedTimer drained;
-    drained.start();
-    waitUntil([&] { return drained.elapsed() >= lineMs; }, 0);
+    drainLine(bytes);
     return Done;
 }
 
@@ -426,6 +431,30 @@ ExitCode HubCli::bridge(const QString &kind, const QString &link)
     err << "canhub-cli: this system has no pseudo-terminals for the bridge" << Qt::endl;
     return BadArguments;
 #endif
+}
+
+ExitCode HubCli::replay(const QString &path)
+{
+    LogReplay replay(session, options.replay);
+    QObject::connect(&replay, &LogReplay::badLine, [this, &path](int number, const QByteArray &text) {
+        err << "canhub-cli: " << path << ':' << number << ": not a candump log line, skipped: " << text << Qt::endl;
+    });
+    QString error;
+    if (!replay.open(path, &error)) {
+        err << "canhub-cli: cannot replay " << path << ": " << error << Qt::endl;
+        return BadArguments;
+    }
+    QElapsedTimer clock;
+    clock.start();
+    bool finished = false;
+    QObject::connect(&replay, &LogReplay::finished, [&finished] { finished = true; });
+    replay.start();
+    waitUntil([&finished] { return finished; }, 0);
+    replay.stop();
+    drainLine(0);
+    err << "canhub-cli: " << replay.framesSent() << " frames replayed in " << clock.elapsed() / 1000.0 << " s"
+        << Qt::endl;
+    return Done;
 }
 
 ExitCode HubCli::record(const QString &path)

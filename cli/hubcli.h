@@ -1,6 +1,7 @@
 #ifndef HUBCLI_H
 #define HUBCLI_H
 
+#include "recording/logreplay.h"
 #include "session/hubprofile.h"
 #include "session/hubsession.h"
 
@@ -25,6 +26,7 @@ struct CliOptions
     int count = 0;        // 0: no end
     int everyMs = 0;      // send --every
     double seconds = 0;   // dump, record: 0 for no end
+    ReplayOptions replay;
 };
 
 // One command of canhub-cli on one session: each request waits for its
@@ -46,6 +48,7 @@ public:
     ExitCode send(const QStringList &frames);
     ExitCode dump();
     ExitCode record(const QString &path);
+    ExitCode replay(const QString &path);
     // The hub as a serial-line CAN adapter on a pseudo-terminal, until Ctrl-C.
     ExitCode bridge(const QString &kind, const QString &link);
 
@@ -64,6 +67,7 @@ private:
         std::optional<TransparentReport> transparent;
     };
     std::optional<QueryAnswer> ask(const QueryRequest &request);
+    void drainLine(qint64 bytes);
 
     CliOptions options;
     HubSession session;

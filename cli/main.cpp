@@ -16,6 +16,8 @@ const char *const Usage = R"(Commands:
   send ID#DATA...              CAN frames to the --to channels (123#1122, 12345678#R)
   dump                         frames from the hub, one a line (--log: candump -L format)
   record FILE                  frames sent and received to a candump log file
+  replay FILE                  a candump log played back to the hub (--speed, --fast,
+                               --loop, --max-pause, --map, --ids)
   bridge slcan                 the hub as an slcan adapter on a pseudo-terminal (--link PATH)
 
 Exit codes: 0 done, 1 bad arguments, 2 the port did not open, 3 the hub did not
@@ -63,7 +65,14 @@ int main(int argc, char *argv[])
     const QCommandLineOption seconds("seconds", "dump, record: stop after S seconds.", "S");
     const QCommandLineOption log("log", "dump: the candump log format.");
     const QCommandLineOption link("link", "bridge: a symbolic link to the bridge's port at PATH.", "PATH");
-    parser.addOptions({port, baud, json, timeout, to, every, count, seconds, log, link});
+    const QCommandLineOption speed("speed", "replay: the log's time runs X times as fast (0.1 to 10).", "X", "1");
+    const QCommandLineOption fast("fast", "replay: as fast as the line takes.");
+    const QCommandLineOption loop("loop", "replay: from the start again at the end, until Ctrl-C.");
+    const QCommandLineOption maxPause("max-pause", "replay: pauses of the log cut to MS milliseconds.", "MS");
+    const QCommandLineOption map("map", "replay: a log interface to hub channels, as hub=can0,can1 (repeatable).",
+                                 "IF=LIST");
+    const QCommandLineOption ids("ids", "replay: only these IDs, as 100-1FF,321 (hex).", "LIST");
+    parser.addOptions({port, baud, json, timeout, to, every, count, seconds, log, link, speed, fast, loop, maxPause, map, ids});
     parser.addPositionalArgument(QStringLiteral("command"), QString::fromUtf8(Usage), QStringLiteral("COMMAND [ARG...]"));
     if (!parser.parse(app.arguments()))
         return usageError(parser, parser.errorText());
@@ -96,6 +105,43 @@ int main(int argc, char *argv[])
     if (parser.isSet(seconds) && (options.seconds = parser.value(seconds).toDouble(&ok), !ok || options.seconds <= 0))
         return usageError(parser, QStringLiteral("--seconds takes a number of seconds"));
     options.log = parser.isSet(log);
+    options.replay.speed = parser.isSet(fast) ? 0 : parser.value(speed).toDouble(&ok);
+    if (!parser.isSet(fast) && (!ok || options.replay.speed < 0.1 || options.replay.speed > 10))
+        return usageError(parser, QStringLiteral("--speed takes 0.1 to 10"));
+    options.replay.loop = parser.isSet(loop);
+    if (parser.isSet(maxPause)) {
+        const int ms = parser.value(maxPause).toInt(&ok);
+        if (!ok || ms <= 0)
+            return usageError(parser, QStringLiteral("--max-pause takes milliseconds"));
+        options.replay.maxPauseUs = qint64(ms) * 1000;
+    }
+    for (const QString &route : parser.values(map)) {
+        const int eq = int(route.indexOf(QLatin1Char('=')));
+        quint8 mask = 0;
+        const QString targets = route.mid(eq + 1);
+        if (eq <= 0 || (targets != QLatin1String("uart") && !parseTargets(targets, &mask)))
+            return usageError(parser, QStringLiteral("--map takes an interface and channels, as hub=can0,can1 or vcan0=uart"));
+        options.replay.routes.insert(route.left(eq).toLatin1(), mask);
+    }
+    if (parser.isSet(ids)) {
+        QList<QPair<quint32, quint32>> ranges;
+        for (const QString &part : parser.value(ids).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+            const QStringList ends = part.split(QLatin1Char('-'));
+            bool lowOk = false;
+            bool highOk = false;
+            const quint32 low = ends.value(0).toUInt(&lowOk, 16);
+            const quint32 high = ends.size() == 2 ? ends.value(1).toUInt(&highOk, 16) : low;
+            if (!lowOk || (ends.size() == 2 && !highOk) || ends.size() > 2 || high < low)
+                return usageError(parser, QStringLiteral("--ids takes hex IDs and ranges, as 100-1FF,321"));
+            ranges.append({low, high});
+        }
+        options.replay.filter = [ranges](const LogEntry &entry) {
+            for (const auto &range : ranges)
+                if (entry.frame.id >= range.first && entry.frame.id <= range.second)
+                    return true;
+            return false;
+        };
+    }
 
     const QStringList args = parser.positionalArguments();
     const QString command = args.value(0);
@@ -106,7 +152,7 @@ int main(int argc, char *argv[])
         || ((command == QLatin1String("export") || command == QLatin1String("apply")) && needs(1))
         || (command == QLatin1String("reset") && needs(0)) || (command == QLatin1String("send") && !rest.isEmpty())
         || (command == QLatin1String("dump") && needs(0)) || (command == QLatin1String("record") && needs(1))
-        || (command == QLatin1String("bridge") && needs(1));
+        || (command == QLatin1String("bridge") && needs(1)) || (command == QLatin1String("replay") && needs(1));
     if (!known)
         return usageError(parser, command.isEmpty() ? QStringLiteral("no command") : QStringLiteral("what is \"%1\"?").arg(args.join(QLatin1Char(' '))));
 
@@ -141,11 +187,13 @@ int main(int argc, char *argv[])
         code = cli.dump();
     else if (command == QLatin1String("record"))
         code = cli.record(rest.first());
+    else if (command == QLatin1String("replay"))
+        code = cli.replay(rest.first());
     else
         code = cli.bridge(rest.first(), parser.value(link));
     // Closing discards what the line has not taken yet: frames just sent go
     // out as the process ends instead. The other commands read to the end.
-    if (command != QLatin1String("send"))
+    if (command != QLatin1String("send") && command != QLatin1String("replay"))
         cli.hubSession().closePort();
     return code;
 }

@@ -92,6 +92,10 @@ public:
     // by `shift` bits; either is logged as sent.
     void sendCanFrame(const CanFrame &frame);
     void sendTransparentFrame(const CanFrame &frame, int shift);
+    // A frame of a replay or a send list: the bytes "发送数据" would send
+    // for it to these targets, logged as sent but not echoed, and the saved
+    // forwarding targets left as they are.
+    void sendCanFrameTo(const CanFrame &frame, quint8 targets);
     // "发送数据" was pressed: a save before it no longer counts.
     void noteSendPressed() { s.channelSaveActive = false; }
 

@@ -115,6 +115,19 @@ void HubSession::sendCanFrame(const CanFrame &frame)
     write(tx, length);
 }
 
+void HubSession::sendCanFrameTo(const CanFrame &frame, quint8 targets)
+{
+    CanFrame sent = frame;
+    sent.direction = CanFrame::Direction::Sent;
+    sent.carrier = CanFrame::Carrier::Link;
+    sent.channels = targets;
+    sent.data = frame.data.left(MaxCanDataBytes);
+    sent.shownId.clear();
+    sent.link = encodeLinkFrame(sent);
+    logFrame(sent, nextLinkFrameNumber());
+    write(frameData(sent.link), int(sent.link.size()));
+}
+
 // The frame is logged with the ID its bytes carry at the shift they were
 // sent with.
 void HubSession::sendTransparentFrame(const CanFrame &frame, int shift)

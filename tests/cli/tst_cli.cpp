@@ -76,6 +76,7 @@ private slots:
     void dump_printsFramesFromTheHub_data();
     void dump_printsFramesFromTheHub();
     void slcanBridge_pythonCanReadsAndSends();
+    void recordThenReplay_theOtherHubGetsTheSameFrames();
 
 private:
     QStringList on(const QStringList &args) const { return QStringList{"--port", hub->slavePath()} + args; }
@@ -243,6 +244,47 @@ void CliTest::dump_printsFramesFromTheHub()
     QCOMPARE(out.size(), lines.size());
     for (int k = 0; k < lines.size(); ++k)
         QVERIFY2(out[k].endsWith(lines[k]), qPrintable(out[k]));
+}
+
+// A capture recorded from one hub and played to another: the frames of the
+// file, in its order, as "发送数据" sends them to the channels mapped.
+void CliTest::recordThenReplay_theOtherHubGetsTheSameFrames()
+{
+    QTemporaryDir dir;
+    const QString log = dir.filePath(QStringLiteral("capture.log"));
+    SimulatedHub::Traffic traffic;
+    traffic.framesPerSecond = 200;
+    traffic.count = 40;
+    const quint32 first = hub->nextTrafficNumber();
+    QProcess record;
+    record.start(QStringLiteral(CANHUB_CLI), on({"record", log, "--seconds", "1.5"}));
+    QVERIFY(record.waitForStarted());
+    // The line loses what the hub sends before the port is open.
+    QTRY_VERIFY_WITH_TIMEOUT(hub->peerAttached(), RunMs);
+    hub->setTraffic(traffic);
+    QTRY_COMPARE_WITH_TIMEOUT(record.state(), QProcess::NotRunning, RunMs);
+    QCOMPARE(record.exitCode(), 0);
+    const QString recorded = QString::fromUtf8(record.readAllStandardError());
+    QVERIFY2(recorded.contains(QStringLiteral("40 frames recorded")), qPrintable(recorded));
+
+    auto other = std::make_unique<SimulatedHub>();
+    QVERIFY(other->isValid());
+    QElapsedTimer clock;
+    clock.start();
+    const Run replayed = runCli({"--port", other->slavePath(), "replay", log, "--speed", "2", "--map", "hub=can1"});
+    QCOMPARE(replayed.exitCode, 0);
+    QVERIFY2(replayed.err.contains(QStringLiteral("40 frames replayed")), qPrintable(replayed.err));
+    QTRY_COMPARE(other->receivedFrames().size(), 40);
+    for (int k = 0; k < 40; ++k) {
+        CanFrame frame = trafficFrame(first + quint32(k), false, false, 8);
+        frame.channels = 0x02;
+        QCOMPARE(other->receivedFrames().at(k), encodeLinkFrame(frame));
+    }
+    // 40 frames 5 ms apart at twice the speed: about a tenth of a second.
+    QVERIFY2(clock.elapsed() >= 90, qPrintable(QString::number(clock.elapsed())));
+
+    const Run bad = runCli({"--port", other->slavePath(), "replay", dir.filePath(QStringLiteral("missing.log"))});
+    QCOMPARE(bad.exitCode, 1);
 }
 
 // python-can's own slcan interface, on the bridge's link.

@@ -1,0 +1,29 @@
+#ifndef CANDUMPLOG_H
+#define CANDUMPLOG_H
+
+// Reading candump log files, as the recorder writes them and as can-utils'
+// candump -L writes them:
+//
+//   (1700000000.123456) can0 123#1122334455667788 T
+//   (1700000000.123456) vcan0 12345678#R
+
+#include "protocol/canframe.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+// One line of a log: its frame (time in microseconds since the epoch, the
+// direction when the line says it) and the interface it names.
+struct LogEntry
+{
+    CanFrame frame;
+    QByteArray interface;
+};
+
+// Nothing for a line that is no such line; an ID out of range for its
+// length or more than 8 data bytes is no such line either.
+std::optional<LogEntry> parseLogLine(const QByteArray &line);
+
+#endif // CANDUMPLOG_H

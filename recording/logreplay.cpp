@@ -1,0 +1,228 @@
+#include "recording/logreplay.h"
+
+#include "session/hubsession.h"
+#include "session/wallclock.h"
+
+#include <QSerialPort>
+
+namespace {
+
+// Bytes the serial port may hold unwritten: about two frames. More would let
+// a stop, or the line's pace, lag behind by what the queue holds.
+constexpr qint64 WriteQueueBytes = 48;
+// How soon a busy line is looked at again, in milliseconds.
+constexpr int BusyLineMs = 1;
+constexpr quint64 ProgressEvery = 64; // frames
+constexpr int LongestLine = 256; // bytes; a candump line is at most about 60
+// The longest the replay sleeps before it looks at the clock again, in
+// milliseconds: a clock that jumps (a suspended machine) is seen soon.
+constexpr int LongestSleepMs = 50;
+
+const QHash<QByteArray, quint8> &defaultRoutes()
+{
+    static const QHash<QByteArray, quint8> routes = {
+        {"can0", 0x01}, {"can1", 0x02}, {"can2", 0x04}, {"can3", 0x08}, {"can4", 0x10}, {"uart", 0x00}, {"hub", 0x01},
+    };
+    return routes;
+}
+
+} // namespace
+
+LogReplay::LogReplay(HubSession &session, const ReplayOptions &options, QObject *parent)
+    : QObject(parent)
+    , session(session)
+    , options(options)
+    , clock(wallClockMicros)
+{
+    queued = [&session] {
+        const QSerialPort *port = session.reader().port();
+        return port ? port->bytesToWrite() : 0;
+    };
+    timer.setSingleShot(true);
+    timer.setTimerType(Qt::PreciseTimer);
+    connect(&timer, &QTimer::timeout, this, &LogReplay::sendDue);
+}
+
+std::optional<quint8> LogReplay::targetsFor(const QByteArray &interface) const
+{
+    if (options.routes.contains(interface))
+        return options.routes.value(interface);
+    const auto route = defaultRoutes().constFind(interface);
+    if (route == defaultRoutes().constEnd())
+        return std::nullopt;
+    return *route;
+}
+
+bool LogReplay::open(const QString &path, QString *error)
+{
+    file.setFileName(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        *error = file.errorString();
+        return false;
+    }
+    total = 0;
+    passLengthUs = 0;
+    int lineNumber = 0;
+    int badLines = 0;
+    qint64 previous = -1;
+    while (!file.atEnd()) {
+        const QByteArray line = file.readLine(LongestLine + 1);
+        ++lineNumber;
+        if (line.trimmed().isEmpty())
+            continue;
+        const std::optional<LogEntry> entry = parseLogLine(line);
+        if (!entry) {
+            ++badLines;
+            emit badLine(lineNumber, line.trimmed().left(LongestLine));
+            continue;
+        }
+        if (!targetsFor(entry->interface) || (options.filter && !options.filter(*entry)))
+            continue;
+        ++total;
+        if (previous >= 0) {
+            qint64 gap = qMax<qint64>(0, entry->frame.timeUs - previous);
+            if (options.maxPauseUs > 0)
+                gap = qMin(gap, options.maxPauseUs);
+            passLengthUs += gap;
+        }
+        previous = entry->frame.timeUs;
+    }
+    if (total == 0 && badLines > 0) {
+        *error = QStringLiteral("no line of it is a candump log line");
+        file.close();
+        return false;
+    }
+    rewind();
+    return true;
+}
+
+void LogReplay::rewind()
+{
+    file.seek(0);
+    previousLogUs = -1;
+    next.reset();
+}
+
+// The next line that plays; bad lines were named when the log was opened.
+std::optional<LogEntry> LogReplay::nextPlayable()
+{
+    while (!file.atEnd()) {
+        const std::optional<LogEntry> entry = parseLogLine(file.readLine(LongestLine + 1));
+        if (entry && targetsFor(entry->interface) && (!options.filter || options.filter(*entry)))
+            return entry;
+    }
+    return std::nullopt;
+}
+
+// The log's time runs on from the frame before, its pauses cut; at `speed`
+// it is that much shorter on the clock.
+qint64 LogReplay::dueUs(const LogEntry &entry)
+{
+    if (previousLogUs >= 0) {
+        qint64 gap = qMax<qint64>(0, entry.frame.timeUs - previousLogUs);
+        if (options.maxPauseUs > 0)
+            gap = qMin(gap, options.maxPauseUs);
+        virtualUs += gap;
+    }
+    previousLogUs = entry.frame.timeUs;
+    return options.speed > 0 ? startUs + qint64(double(virtualUs) / options.speed) : clock();
+}
+
+void LogReplay::start()
+{
+    if (!file.isOpen() || total == 0) {
+        emit finished();
+        return;
+    }
+    rewind();
+    sent = 0;
+    virtualUs = 0;
+    startUs = clock();
+    running = true;
+    paused = false;
+    schedule();
+}
+
+void LogReplay::schedule()
+{
+    if (!running || paused)
+        return;
+    if (!next) {
+        next = nextPlayable();
+        if (!next && options.loop && total > 0) {
+            // The next pass follows the last frame at once.
+            rewind();
+            next = nextPlayable();
+            previousLogUs = next ? next->frame.timeUs : -1;
+        }
+        if (!next) {
+            running = false;
+            emit progress(sent, total);
+            emit finished();
+            return;
+        }
+        next->frame.timeUs = dueUs(*next);
+    }
+    const qint64 waitUs = next->frame.timeUs - clock();
+    timer.start(waitUs > 0 ? int(qMin<qint64>((waitUs + 999) / 1000, LongestSleepMs)) : 0);
+}
+
+// Every frame whose time has come, in order; then a sleep until the next.
+void LogReplay::sendDue()
+{
+    while (running && !paused && next && next->frame.timeUs <= clock()) {
+        if (queued() > WriteQueueBytes) {
+            timer.start(BusyLineMs);
+            return;
+        }
+        session.sendCanFrameTo(next->frame, *targetsFor(next->interface));
+        ++sent;
+        next.reset();
+        if (sent % ProgressEvery == 0)
+            emit progress(sent, total);
+        schedule();
+    }
+    if (running && !paused && next)
+        schedule();
+}
+
+void LogReplay::pause()
+{
+    if (!running || paused)
+        return;
+    paused = true;
+    pausedAtUs = clock();
+    timer.stop();
+}
+
+// The schedule moves by the pause, so the frames after it keep their spacing.
+void LogReplay::resume()
+{
+    if (!running || !paused)
+        return;
+    const qint64 pausedUs = clock() - pausedAtUs;
+    startUs += pausedUs;
+    if (next)
+        next->frame.timeUs += pausedUs;
+    paused = false;
+    schedule();
+}
+
+void LogReplay::stop()
+{
+    if (!running)
+        return;
+    running = false;
+    paused = false;
+    timer.stop();
+    emit progress(sent, total);
+    emit finished();
+}
+
+qint64 LogReplay::remainingUs() const
+{
+    if (!running || options.speed <= 0)
+        return 0;
+    const qint64 played = (paused ? pausedAtUs : clock()) - startUs;
+    return qMax<qint64>(0, qint64(double(passLengthUs) / options.speed) - played);
+}
