@@ -124,23 +124,10 @@ int main(int argc, char *argv[])
         options.replay.routes.insert(route.left(eq).toLatin1(), mask);
     }
     if (parser.isSet(ids)) {
-        QList<QPair<quint32, quint32>> ranges;
-        for (const QString &part : parser.value(ids).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
-            const QStringList ends = part.split(QLatin1Char('-'));
-            bool lowOk = false;
-            bool highOk = false;
-            const quint32 low = ends.value(0).toUInt(&lowOk, 16);
-            const quint32 high = ends.size() == 2 ? ends.value(1).toUInt(&highOk, 16) : low;
-            if (!lowOk || (ends.size() == 2 && !highOk) || ends.size() > 2 || high < low)
-                return usageError(parser, QStringLiteral("--ids takes hex IDs and ranges, as 100-1FF,321"));
-            ranges.append({low, high});
-        }
-        options.replay.filter = [ranges](const LogEntry &entry) {
-            for (const auto &range : ranges)
-                if (entry.frame.id >= range.first && entry.frame.id <= range.second)
-                    return true;
-            return false;
-        };
+        const auto filter = idFilter(parser.value(ids));
+        if (!filter)
+            return usageError(parser, QStringLiteral("--ids takes hex IDs and ranges, as 100-1FF,321"));
+        options.replay.filter = *filter;
     }
 
     const QStringList args = parser.positionalArguments();

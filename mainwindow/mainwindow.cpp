@@ -3,6 +3,8 @@
 #include "mainwindow/formreaders.h"
 #include "mainwindow/framelogtable.h"
 #include "mainwindow/receivewindow.h"
+#include "mainwindow/replaywindow.h"
+#include "mainwindow/sendlistwindow.h"
 #include "session/portfailure.h"
 
 #include "ui_mainwindow.h"
@@ -59,6 +61,8 @@ MainWindow::~MainWindow()
     // Closing the window closes the port as its button does: what arrived
     // before reaches the log and the recording. An error the port or the
     // recorder reports after that must not reach a window being torn down.
+    delete sendList;
+    delete replay;
     if (hub.isPortOpen())
         hub.closePort();
     recorder.disconnect(this);

@@ -18,6 +18,8 @@ class QAction;
 class QEvent;
 class QMenu;
 class ReceiveWindow;
+class ReplayWindow;
+class SendListWindow;
 
 // The one window of the program: a view of one hub session. It turns the
 // form's widgets into the values the session's commands take, shows what the
@@ -55,6 +57,9 @@ public:
     // an empty path asks for one. False after telling the user why not.
     bool saveProfile(QString path);
     bool loadProfile(QString path);
+    // The send list's and the replay's windows, made on first use.
+    SendListWindow *sendListWindow();
+    ReplayWindow *replayWindow();
 
 private slots:
     void on_clearButton_clicked();
@@ -97,6 +102,7 @@ private:
     QString recordingStoppedLine() const;
     void updateRecordingActions();
     void showReceiveWindowMenu(const QPoint &pos);
+    void showTool(QWidget *tool);
     void saveReceiveText();
 
     Ui::MainWindow *ui = nullptr;
@@ -113,6 +119,8 @@ private:
     QAction *startRecordAction = nullptr;
     QAction *stopRecordAction = nullptr;
     QAction *saveTextAction = nullptr;
+    SendListWindow *sendList = nullptr;
+    ReplayWindow *replay = nullptr;
 };
 
 #endif // MAINWINDOW_H

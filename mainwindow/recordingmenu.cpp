@@ -1,6 +1,8 @@
 #include "mainwindow/mainwindow.h"
 
 #include "mainwindow/receivewindow.h"
+#include "mainwindow/replaywindow.h"
+#include "mainwindow/sendlistwindow.h"
 
 #include "ui_mainwindow.h"
 
@@ -41,6 +43,14 @@ void MainWindow::initRecording()
     connect(stopRecordAction, &QAction::triggered, this, &MainWindow::stopRecording);
     ui->table->addAction(startRecordAction);
     ui->table->addAction(stopRecordAction);
+    auto *sendList = new QAction(tr("发送列表…"), ui->table);
+    sendList->setObjectName(QStringLiteral("actionShowSendList"));
+    connect(sendList, &QAction::triggered, this, [this] { showTool(sendListWindow()); });
+    auto *replay = new QAction(tr("回放日志…"), ui->table);
+    replay->setObjectName(QStringLiteral("actionShowReplay"));
+    connect(replay, &QAction::triggered, this, [this] { showTool(replayWindow()); });
+    ui->table->addAction(sendList);
+    ui->table->addAction(replay);
     ui->table->setContextMenuPolicy(Qt::ActionsContextMenu);
     connect(&recorder, &FrameRecorder::failed, this, &MainWindow::recordingFailed);
     updateRecordingActions();
@@ -119,6 +129,27 @@ void MainWindow::updateRecordingActions()
 {
     startRecordAction->setEnabled(!recorder.isRecording());
     stopRecordAction->setEnabled(recorder.isRecording());
+}
+
+SendListWindow *MainWindow::sendListWindow()
+{
+    if (!sendList)
+        sendList = new SendListWindow(hub, this);
+    return sendList;
+}
+
+ReplayWindow *MainWindow::replayWindow()
+{
+    if (!replay)
+        replay = new ReplayWindow(hub, this);
+    return replay;
+}
+
+void MainWindow::showTool(QWidget *tool)
+{
+    tool->show();
+    tool->raise();
+    tool->activateWindow();
 }
 
 QMenu *MainWindow::receiveWindowMenu(const QPoint &pos)

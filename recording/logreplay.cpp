@@ -28,6 +28,29 @@ const QHash<QByteArray, quint8> &defaultRoutes()
 
 } // namespace
 
+std::optional<std::function<bool(const LogEntry &)>> idFilter(const QString &text)
+{
+    QList<QPair<quint32, quint32>> ranges;
+    for (const QString &part : text.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        const QStringList ends = part.trimmed().split(QLatin1Char('-'));
+        bool lowOk = false;
+        bool highOk = true;
+        const quint32 low = ends.value(0).toUInt(&lowOk, 16);
+        const quint32 high = ends.size() == 2 ? ends.value(1).toUInt(&highOk, 16) : low;
+        if (!lowOk || !highOk || ends.size() > 2 || high < low)
+            return std::nullopt;
+        ranges.append({low, high});
+    }
+    if (ranges.isEmpty())
+        return std::nullopt;
+    return [ranges](const LogEntry &entry) {
+        for (const auto &range : ranges)
+            if (entry.frame.id >= range.first && entry.frame.id <= range.second)
+                return true;
+        return false;
+    };
+}
+
 LogReplay::LogReplay(HubSession &session, const ReplayOptions &options, QObject *parent)
     : QObject(parent)
     , session(session)

@@ -29,6 +29,10 @@ struct ReplayOptions
     std::function<bool(const LogEntry &)> filter;
 };
 
+// Frames whose ID is in the ranges, as "100-1FF,321" (hex); nothing for a
+// text that is no such list.
+std::optional<std::function<bool(const LogEntry &)>> idFilter(const QString &ranges);
+
 // A candump log played back to the hub, read as it plays (a log of any
 // length takes the memory of a few lines). Frame k goes out at the start
 // plus (t_k - t_0) / speed on the clock, never by added delays: frames that

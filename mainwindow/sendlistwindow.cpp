@@ -1,0 +1,223 @@
+#include "mainwindow/sendlistwindow.h"
+
+#include "protocol/payloads.h"
+#include "session/hubsession.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+// How often the sent counts are brought up to date while rows run.
+constexpr int RefreshMs = 250;
+
+const char *const Headers[SendListWindow::ColumnCount] = {"启用", "ID", "扩展帧", "远程帧", "数据",
+                                                          "目标通道", "周期(ms)", "次数", "已发送"};
+
+bool isHex(const QString &text)
+{
+    static const QRegularExpression hex(QStringLiteral("^[0-9A-Fa-f]*$"));
+    return hex.match(text).hasMatch();
+}
+
+QTableWidgetItem *checkItem(bool checked)
+{
+    auto *item = new QTableWidgetItem;
+    item->setFlags(Qt::ItemIsUserCheckable | Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+    item->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
+    return item;
+}
+
+bool checked(const QTableWidget *table, int row, int column)
+{
+    const QTableWidgetItem *item = table->item(row, column);
+    return item && item->checkState() == Qt::Checked;
+}
+
+QString text(const QTableWidget *table, int row, int column)
+{
+    const QTableWidgetItem *item = table->item(row, column);
+    return item ? item->text().trimmed() : QString();
+}
+
+} // namespace
+
+SendListWindow::SendListWindow(HubSession &session, QWidget *parent)
+    : QWidget(parent, Qt::Window)
+    , sends(session)
+{
+    setObjectName(QStringLiteral("sendListWindow"));
+    setWindowTitle(tr("发送列表"));
+    view = new QTableWidget(0, ColumnCount, this);
+    view->setObjectName(QStringLiteral("sendListTable"));
+    QStringList headers;
+    for (const char *header : Headers)
+        headers << tr(header);
+    view->setHorizontalHeaderLabels(headers);
+    view->horizontalHeader()->setSectionResizeMode(Data, QHeaderView::Stretch);
+    view->setSelectionBehavior(QAbstractItemView::SelectRows);
+
+    status = new QLabel(this);
+    status->setObjectName(QStringLiteral("sendListStatus"));
+
+    auto *buttons = new QHBoxLayout;
+    const auto button = [this, buttons](const QString &label, const char *name, void (SendListWindow::*slot)()) {
+        auto *b = new QPushButton(label, this);
+        b->setObjectName(QLatin1String(name));
+        connect(b, &QPushButton::clicked, this, slot);
+        buttons->addWidget(b);
+    };
+    button(tr("添加行"), "sendListAdd", &SendListWindow::addRow);
+    button(tr("删除行"), "sendListRemove", &SendListWindow::removeRow);
+    button(tr("开始"), "sendListStart", &SendListWindow::startSelected);
+    button(tr("停止"), "sendListStop", &SendListWindow::stopSelected);
+    button(tr("全部开始"), "sendListStartAll", &SendListWindow::startAll);
+    button(tr("全部停止"), "sendListStopAll", &SendListWindow::stopAll);
+    buttons->addStretch();
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(view);
+    layout->addLayout(buttons);
+    layout->addWidget(status);
+    resize(760, 320);
+
+    refresh.setInterval(RefreshMs);
+    connect(&refresh, &QTimer::timeout, this, &SendListWindow::refreshCounts);
+    connect(&sends, &SendList::rowStopped, this, &SendListWindow::refreshCounts);
+    connect(&sends, &SendList::lineOverloaded, this, [this] {
+        status->setText(tr("周期太短：这些帧超出了串口的速率，按串口的速度发送"));
+    });
+}
+
+void SendListWindow::addRow()
+{
+    const int k = view->rowCount();
+    view->insertRow(k);
+    view->setItem(k, Enabled, checkItem(true));
+    view->setItem(k, Id, new QTableWidgetItem(QStringLiteral("123")));
+    view->setItem(k, Extended, checkItem(false));
+    view->setItem(k, Remote, checkItem(false));
+    view->setItem(k, Data, new QTableWidgetItem(QStringLiteral("11 22 33 44 55 66 77 88")));
+    view->setItem(k, Targets, new QTableWidgetItem(QStringLiteral("can0")));
+    view->setItem(k, Period, new QTableWidgetItem(QStringLiteral("100")));
+    view->setItem(k, Count, new QTableWidgetItem(QStringLiteral("0")));
+    auto *sent = new QTableWidgetItem(QStringLiteral("0"));
+    sent->setFlags(Qt::ItemIsEnabled);
+    view->setItem(k, Sent, sent);
+    sends.addRow(SendListRow());
+}
+
+void SendListWindow::removeRow()
+{
+    QList<int> selected = selectedRows();
+    std::sort(selected.begin(), selected.end(), std::greater<int>());
+    for (const int k : qAsConst(selected)) {
+        sends.stop(k);
+        sends.removeRow(k);
+        view->removeRow(k);
+    }
+}
+
+QList<int> SendListWindow::selectedRows() const
+{
+    QList<int> rows;
+    for (const QModelIndex &index : view->selectionModel()->selectedRows())
+        rows << index.row();
+    return rows;
+}
+
+std::optional<SendListRow> SendListWindow::readRow(int k)
+{
+    const auto refuse = [this, k](const QString &why) {
+        status->setText(tr("第%1行：%2").arg(k + 1).arg(why));
+        return std::nullopt;
+    };
+    SendListRow row;
+    row.enabled = checked(view, k, Enabled);
+    const bool extended = checked(view, k, Extended);
+    const bool remote = checked(view, k, Remote);
+    const QString id = text(view, k, Id);
+    bool ok = false;
+    const quint32 value = id.toUInt(&ok, 16);
+    if (id.isEmpty() || !ok || value > (extended ? ExtendedIdMask : StandardIdMask))
+        return refuse(extended ? tr("扩展帧ID超出范围") : tr("标准帧ID超出范围"));
+    QString data = text(view, k, Data);
+    data.remove(QRegularExpression(QStringLiteral("[\\s,:-]")));
+    if (!isHex(data) || data.size() % 2 != 0)
+        return refuse(tr("数据不是十六进制字节"));
+    if (data.size() > 2 * MaxCanDataBytes)
+        return refuse(tr("数据长度超过8"));
+    row.frame = makeCanFrame(value, extended, remote, remote ? QByteArray() : QByteArray::fromHex(data.toLatin1()));
+    row.targets = 0;
+    for (const QString &name : text(view, k, Targets).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        const QString n = name.trimmed().toLower();
+        if (n.size() != 4 || !n.startsWith(QLatin1String("can")) || n.at(3) < QLatin1Char('0') || n.at(3) > QLatin1Char('4'))
+            return refuse(tr("目标通道应为 can0 到 can4，如 can0,can2"));
+        row.targets |= quint8(1u << (n.at(3).unicode() - '0'));
+    }
+    row.periodMs = text(view, k, Period).toInt(&ok);
+    if (!ok || row.periodMs <= 0)
+        return refuse(tr("周期应为正的毫秒数"));
+    row.count = text(view, k, Count).toInt(&ok);
+    if (!ok || row.count < 0)
+        return refuse(tr("次数应为0（不限）或正数"));
+    return row;
+}
+
+void SendListWindow::startSelected()
+{
+    QList<int> rows = selectedRows();
+    if (rows.isEmpty())
+        for (int k = 0; k < view->rowCount(); ++k)
+            rows << k;
+    status->clear();
+    for (const int k : qAsConst(rows)) {
+        const std::optional<SendListRow> row = readRow(k);
+        if (!row)
+            return;
+        sends.setRow(k, *row);
+        sends.start(k);
+    }
+    refresh.start();
+}
+
+void SendListWindow::stopSelected()
+{
+    QList<int> rows = selectedRows();
+    if (rows.isEmpty())
+        for (int k = 0; k < view->rowCount(); ++k)
+            rows << k;
+    for (const int k : qAsConst(rows))
+        sends.stop(k);
+    refreshCounts();
+}
+
+void SendListWindow::startAll()
+{
+    view->clearSelection();
+    startSelected();
+}
+
+void SendListWindow::stopAll()
+{
+    sends.stopAll();
+    refreshCounts();
+}
+
+void SendListWindow::refreshCounts()
+{
+    bool anyRunning = false;
+    for (int k = 0; k < view->rowCount() && k < sends.rowCount(); ++k) {
+        view->item(k, Sent)->setText(QString::number(sends.sentCount(k)));
+        anyRunning = anyRunning || sends.isRunning(k);
+    }
+    if (!anyRunning)
+        refresh.stop();
+}
