@@ -64,3 +64,4 @@ bench: build
 	$(BUILD)/bench/bench_window
 	[ ! -x $(BUILD)/bench/bench_session ] || $(BUILD)/bench/bench_session
 	[ ! -x $(BUILD)/bench/bench_flood ] || $(BUILD)/bench/bench_flood
+	[ ! -x $(BUILD)/bench/bench_sendtools ] || $(BUILD)/bench/bench_sendtools

@@ -163,6 +163,15 @@ void LogReplay::start()
     startUs = clock();
     running = true;
     paused = false;
+    // A line that frees goes on at once, not at the next look.
+    disconnect(lineFreed);
+    if (QSerialPort *port = session.reader().port())
+        lineFreed = connect(port, &QSerialPort::bytesWritten, this, [this] {
+            if (waitingForLine && queued() <= WriteQueueBytes) {
+                waitingForLine = false;
+                sendDue();
+            }
+        });
     schedule();
 }
 
@@ -180,6 +189,7 @@ void LogReplay::schedule()
         }
         if (!next) {
             running = false;
+            disconnect(lineFreed);
             emit progress(sent, total);
             emit finished();
             return;
@@ -195,6 +205,7 @@ void LogReplay::sendDue()
 {
     while (running && !paused && next && next->frame.timeUs <= clock()) {
         if (queued() > WriteQueueBytes) {
+            waitingForLine = true;
             timer.start(BusyLineMs);
             return;
         }
@@ -238,6 +249,7 @@ void LogReplay::stop()
     running = false;
     paused = false;
     timer.stop();
+    disconnect(lineFreed);
     emit progress(sent, total);
     emit finished();
 }

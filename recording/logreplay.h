@@ -97,6 +97,8 @@ private:
     qint64 pausedAtUs = 0;
     bool running = false;
     bool paused = false;
+    bool waitingForLine = false;
+    QMetaObject::Connection lineFreed;
 };
 
 #endif // LOGREPLAY_H
