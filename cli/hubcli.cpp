@@ -48,22 +48,13 @@ void setUtf8(QTextStream &stream)
 #endif
 }
 
-QJsonArray channelNames(quint8 mask, int count)
-{
-    QJsonArray names;
-    for (int bit = 0; bit < count; ++bit)
-        if (mask & (1u << bit))
-            names.append(QLatin1String(QueryNames[bit]));
-    return names;
-}
-
 QJsonObject channelJson(const ChannelReport &r)
 {
     QJsonObject o;
     const int k = r.channelNo;
     o.insert(QStringLiteral("channel"), k < ChannelCount ? QLatin1String(QueryNames[k]) : QLatin1String("?"));
     o.insert(k == UartChannel ? QStringLiteral("baudrate") : QStringLiteral("bitrate"), channelRate(k, r.rateCode));
-    o.insert(QStringLiteral("routes"), channelNames(r.routeMask, ChannelCount));
+    o.insert(QStringLiteral("routes"), channelNamesJson(r.routeMask, ChannelCount));
     if (k != UartChannel) {
         o.insert(QStringLiteral("idType"),
                  (r.frameMode & ExtendedIdBit) ? QStringLiteral("extended") : QStringLiteral("standard"));

@@ -1,22 +1,15 @@
 #include "recording/logreplay.h"
 
 #include "session/hubsession.h"
+#include "session/sendpacing.h"
 #include "session/wallclock.h"
 
 #include <QSerialPort>
 
 namespace {
 
-// Bytes the serial port may hold unwritten: about two frames. More would let
-// a stop, or the line's pace, lag behind by what the queue holds.
-constexpr qint64 WriteQueueBytes = 48;
-// How soon a busy line is looked at again, in milliseconds.
-constexpr int BusyLineMs = 1;
 constexpr quint64 ProgressEvery = 64; // frames
 constexpr int LongestLine = 256; // bytes; a candump line is at most about 60
-// The longest the replay sleeps before it looks at the clock again, in
-// milliseconds: a clock that jumps (a suspended machine) is seen soon.
-constexpr int LongestSleepMs = 50;
 
 const QHash<QByteArray, quint8> &defaultRoutes()
 {
@@ -57,10 +50,7 @@ LogReplay::LogReplay(HubSession &session, const ReplayOptions &options, QObject 
     , options(options)
     , clock(wallClockMicros)
 {
-    queued = [&session] {
-        const QSerialPort *port = session.reader().port();
-        return port ? port->bytesToWrite() : 0;
-    };
+    queued = [&session] { return session.unwrittenBytes(); };
     timer.setSingleShot(true);
     timer.setTimerType(Qt::PreciseTimer);
     connect(&timer, &QTimer::timeout, this, &LogReplay::sendDue);
@@ -167,7 +157,7 @@ void LogReplay::start()
     disconnect(lineFreed);
     if (QSerialPort *port = session.reader().port())
         lineFreed = connect(port, &QSerialPort::bytesWritten, this, [this] {
-            if (waitingForLine && queued() <= WriteQueueBytes) {
+            if (waitingForLine && queued() <= SendQueueBytes) {
                 waitingForLine = false;
                 sendDue();
             }
@@ -204,7 +194,7 @@ void LogReplay::schedule()
 void LogReplay::sendDue()
 {
     while (running && !paused && next && next->frame.timeUs <= clock()) {
-        if (queued() > WriteQueueBytes) {
+        if (queued() > SendQueueBytes) {
             waitingForLine = true;
             timer.start(BusyLineMs);
             return;

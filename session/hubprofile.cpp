@@ -26,15 +26,6 @@ QString idTypeName(bool extended)
     return extended ? QStringLiteral("extended") : QStringLiteral("standard");
 }
 
-QJsonArray channelList(quint8 mask, int count)
-{
-    QJsonArray names;
-    for (int bit = 0; bit < count; ++bit)
-        if (mask & (1u << bit))
-            names.append(QLatin1String(ChannelNames[bit]));
-    return names;
-}
-
 int channelIndex(const QString &name)
 {
     for (int k = 0; k < ChannelCount; ++k)
@@ -138,6 +129,15 @@ bool HubProfile::operator==(const HubProfile &o) const
         && transparent.offset == o.transparent.offset && forwardTargets == o.forwardTargets;
 }
 
+QJsonArray channelNamesJson(quint8 mask, int count)
+{
+    QJsonArray names;
+    for (int bit = 0; bit < count; ++bit)
+        if (mask & (1u << bit))
+            names.append(QLatin1String(ChannelNames[bit]));
+    return names;
+}
+
 int channelRate(int channel, quint8 rateCode)
 {
     if (rateCode >= ChannelSettingsField::RateCodeCount)
@@ -155,7 +155,7 @@ QByteArray profileJson(const HubProfile &profile)
         QJsonObject channel;
         channel.insert(k == UartChannel ? QStringLiteral("baudrate") : QStringLiteral("bitrate"),
                        channelRate(k, c->rateCode));
-        channel.insert(QStringLiteral("routes"), channelList(c->routeMask, ChannelCount));
+        channel.insert(QStringLiteral("routes"), channelNamesJson(c->routeMask, ChannelCount));
         if (k != UartChannel) {
             channel.insert(QStringLiteral("idType"), idTypeName(c->extended));
             const char *mode = c->checkMode < std::size(CheckModeNames) ? CheckModeNames[c->checkMode] : nullptr;
@@ -174,7 +174,7 @@ QByteArray profileJson(const HubProfile &profile)
     root.insert(QStringLiteral("version"), ProfileVersion);
     root.insert(QStringLiteral("channels"), channels);
     root.insert(QStringLiteral("transparent"), transparent);
-    root.insert(QStringLiteral("forwardTargets"), channelList(profile.forwardTargets, CanChannelCount));
+    root.insert(QStringLiteral("forwardTargets"), channelNamesJson(profile.forwardTargets, CanChannelCount));
     return QJsonDocument(root).toJson(QJsonDocument::Indented);
 }
 

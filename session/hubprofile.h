@@ -22,6 +22,7 @@
 #include "session/sessioninput.h"
 
 #include <QByteArray>
+#include <QJsonArray>
 #include <QString>
 
 #include <array>
@@ -55,6 +56,9 @@ std::optional<HubProfile> parseProfile(const QByteArray &json, QString *error);
 ChannelSaveInput channelSaveInput(const HubProfile &profile);
 // A channel as a query reply gives it.
 ChannelProfile channelProfile(const ChannelReport &report);
+
+// Channel names (can0 to can4, uart) of the mask's bits below `count`.
+QJsonArray channelNamesJson(quint8 mask, int count);
 
 // The rate a channel's rate code stands for, in bits per second; 0 for none.
 int channelRate(int channel, quint8 rateCode);

@@ -4,6 +4,7 @@
 #include "session/wallclock.h"
 
 #include <QMetaMethod>
+#include <QSerialPort>
 
 HubSession::HubSession(QObject *parent)
     : QObject(parent)
@@ -20,6 +21,12 @@ HubSession::~HubSession() = default;
 std::optional<OpenFailure> HubSession::openPort(const LineSettings &settings)
 {
     return port.open(settings);
+}
+
+qint64 HubSession::unwrittenBytes() const
+{
+    const QSerialPort *serial = port.port();
+    return serial ? serial->bytesToWrite() : 0;
 }
 
 void HubSession::closePort()

@@ -79,6 +79,8 @@ public:
     std::optional<OpenFailure> openPort(const LineSettings &settings);
     void closePort();
     bool isPortOpen() const { return port.isOpen(); }
+    // Bytes written to the port that have not gone to the line yet.
+    qint64 unwrittenBytes() const;
 
     // The commands. Each writes one frame, marks its reply as awaited and
     // says so when the hub leaves it unanswered; none waits.

@@ -2,17 +2,13 @@
 
 #include "protocol/payloads.h"
 #include "session/hubsession.h"
+#include "session/sendpacing.h"
 #include "session/wallclock.h"
 
 #include <QSerialPort>
 
 namespace {
 
-// Bytes the port may hold unwritten: a stop takes effect at once, and the
-// line sets the pace when the rows ask for more than it carries.
-constexpr qint64 WriteQueueBytes = 48;
-constexpr int BusyLineMs = 1;
-constexpr int LongestSleepMs = 50; // the clock is looked at again after this at the latest
 constexpr int BitsPerByte = 10;    // start bit, 8 data bits, stop bit
 constexpr qint64 MicrosPerMs = 1000;
 
@@ -23,10 +19,7 @@ SendList::SendList(HubSession &session, QObject *parent)
     , session(session)
     , clock(wallClockMicros)
 {
-    queued = [&session] {
-        const QSerialPort *port = session.reader().port();
-        return port ? port->bytesToWrite() : 0;
-    };
+    queued = [&session] { return session.unwrittenBytes(); };
     timer.setSingleShot(true);
     timer.setTimerType(Qt::PreciseTimer);
     connect(&timer, &QTimer::timeout, this, &SendList::sendDue);
@@ -126,7 +119,7 @@ void SendList::sendDue()
                 due = k;
         if (due < 0)
             break;
-        if (queued() > WriteQueueBytes) {
+        if (queued() > SendQueueBytes) {
             timer.start(BusyLineMs);
             return;
         }
