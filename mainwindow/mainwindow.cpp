@@ -5,11 +5,13 @@
 #include "mainwindow/receivewindow.h"
 #include "mainwindow/replaywindow.h"
 #include "mainwindow/sendlistwindow.h"
+#include "mainwindow/windowstatus.h"
 #include "session/portfailure.h"
 
 #include "ui_mainwindow.h"
 
 #include <QMessageBox>
+#include <QStatusBar>
 #include <QTextOption>
 
 namespace {
@@ -54,6 +56,12 @@ MainWindow::MainWindow(QWidget *parent)
     frameLog = std::make_unique<FrameLogTable>(ui->table);
     initRecording();
     initProfileMenu();
+    status = new WindowStatus(statusBar(), hub, recorder, this);
+}
+
+QString MainWindow::statusText() const
+{
+    return status->text();
 }
 
 MainWindow::~MainWindow()
@@ -87,6 +95,7 @@ void MainWindow::connectSession()
     connect(&hub, &HubSession::portClosed, this, [this] {
         stopRecording();
         setPortWidgetsOpen(false);
+        status->portClosed();
     });
     handOverViewState();
 }
@@ -135,6 +144,10 @@ void MainWindow::on_openButton_clicked()
         return;
     }
     setPortWidgetsOpen(true);
+    status->portOpened(QStringLiteral("%1 %2 8N%3")
+                           .arg(settings.portName)
+                           .arg(settings.baudRate)
+                           .arg(settings.stopBits == QSerialPort::TwoStop ? 2 : 1));
 }
 
 void MainWindow::setPortWidgetsOpen(bool open)
@@ -157,6 +170,7 @@ void MainWindow::on_startOrstop_clicked()
 {
     hub.setReceiveDisplayOn(!hub.state().receiveDisplayOn);
     ui->startOrstop->setChecked(!hub.state().receiveDisplayOn);
+    status->update();
 }
 
 void MainWindow::on_Enquiry_clicked()

@@ -20,6 +20,7 @@ class QMenu;
 class ReceiveWindow;
 class ReplayWindow;
 class SendListWindow;
+class WindowStatus;
 
 // The one window of the program: a view of one hub session. It turns the
 // form's widgets into the values the session's commands take, shows what the
@@ -37,6 +38,8 @@ public:
     HubSession &session() { return hub; }
     ReceiveWindow &receiveView() { return *receiveWindow; }
     const FrameLogTable &frameLogView() const { return *frameLog; }
+    // The status bar's text, its parts joined by " | ".
+    QString statusText() const;
 
     // Port names or paths the user named (canhub /dev/pts/7): listed before
     // the system's ports, now and whenever the list is rebuilt, the first
@@ -109,6 +112,7 @@ private:
     HubSession hub;
     std::unique_ptr<ReceiveWindow> receiveWindow;
     std::unique_ptr<FrameLogTable> frameLog;
+    WindowStatus *status = nullptr;
     QStringList namedPorts;
 
     FrameRecorder recorder;

@@ -3,6 +3,7 @@
 #include "mainwindow/receivewindow.h"
 #include "mainwindow/replaywindow.h"
 #include "mainwindow/sendlistwindow.h"
+#include "mainwindow/windowstatus.h"
 
 #include "ui_mainwindow.h"
 
@@ -73,6 +74,7 @@ bool MainWindow::startRecording(const QString &path)
     }
     lastFolder = QFileInfo(recorder.fileName()).absolutePath();
     recording = connect(&hub, &HubSession::frameOnLine, &recorder, qOverload<const CanFrame &>(&FrameRecorder::record));
+    status->recordingTo(recorder.fileName());
     receiveWindow->appendStatusLine(tr("开始记录：%1").arg(shownPath(recorder.fileName())));
     updateRecordingActions();
     return true;
@@ -81,6 +83,8 @@ bool MainWindow::startRecording(const QString &path)
 void MainWindow::stopRecording()
 {
     disconnect(recording);
+    if (status)
+        status->recordingStopped();
     if (!recorder.isRecording())
         return;
     if (recorder.stop())
@@ -113,6 +117,7 @@ void MainWindow::chooseRecordingFile()
 void MainWindow::recordingFailed(const QString &reason)
 {
     disconnect(recording);
+    status->recordingStopped();
     receiveWindow->appendStatusLine(recordingStoppedLine());
     updateRecordingActions();
     const QString message = tr("记录文件 %1 写入失败：%2，记录已停止").arg(shownPath(recorder.fileName()), reason);

@@ -122,5 +122,6 @@ void HubSession::reportDroppedBytes()
     if (rxDroppedBytes == 0)
         return;
     emit statusLine(QStringLiteral("接收缓冲区已满，丢弃最早的%1字节\r\n").arg(rxDroppedBytes));
+    droppedTotal += rxDroppedBytes;
     rxDroppedBytes = 0;
 }

@@ -120,6 +120,8 @@ public:
     // byte, an ID cut short, more than 8 data bytes), while frameOnLine had
     // a listener.
     quint64 damagedFrameCount() const { return damagedFrames; }
+    // Bytes the receive bounds dropped since the start.
+    quint64 droppedByteCount() const { return droppedTotal + rxDroppedBytes; }
 
 signals:
     // A line of its own in the receive window.
@@ -201,6 +203,7 @@ private:
     quint64 damagedFrames = 0;
     // Bytes the receive bounds dropped since the last report.
     quint64 rxDroppedBytes = 0;
+    quint64 droppedTotal = 0; // reported before
     QTimer rxDropReport;
     // Say when a request had no reply in time, naming it.
     QTimer replyWaits[RequestKinds];

@@ -160,6 +160,7 @@ private slots:
     void portClose_endsTheFile();
     void windowClose_endsTheFile();
     void displayPause_recordingKeepsEveryFrame();
+    void statusBar_showsPortDisplayRecordingAndTraffic();
     void closeInTheMiddleOfAStream_recordsWhatArrived();
     void recordOption_recordsFromTheStart();
     void failure_stopsWithErrorBox_data();
@@ -486,6 +487,31 @@ void RecordingTest::displayPause_recordingKeepsEveryFrame()
     for (int k = 0; k < Frames; ++k)
         QCOMPARE(lines[k].id, QStringLiteral("%1").arg(k & StandardIdMask, 3, 16, QLatin1Char('0')).toUpper());
     QCOMPARE(lines.last().frame, QStringLiteral("FF"));
+}
+
+void RecordingTest::statusBar_showsPortDisplayRecordingAndTraffic()
+{
+    const auto status = [this] { return f->window.statusText().split(QStringLiteral(" | ")); };
+    QCOMPARE(status().first(), QStringLiteral("%1 9600 8N1").arg(f->hub.slavePath()));
+    QCOMPARE(status().at(2), QStringLiteral("未记录"));
+
+    QVERIFY(f->window.startRecording(logPath()));
+    f->click("startOrstop");
+    QCOMPARE(status().at(1), QStringLiteral("显示：关（仍在记录）"));
+    f->click("startOrstop");
+    QCOMPARE(status().at(1), QStringLiteral("显示：开"));
+    QByteArray damaged = canFrame("00 00 01 25 03");
+    damaged[damaged.size() - 2] = char(damaged.at(damaged.size() - 2) ^ 0x01);
+    f->hub.send(canFrame("00 00 01 23 01") + damaged + canFrame("00 00 01 24 02"));
+    QTRY_COMPARE(f->state.frameCount, 3u);
+    QTRY_VERIFY2(status().at(2).startsWith(QStringLiteral("记录：capture.log，已写入 ")), qPrintable(status().at(2)));
+    QTRY_VERIFY2(status().at(2).endsWith(QStringLiteral("校验错 1")), qPrintable(status().at(2)));
+    QTRY_VERIFY2(status().at(3).startsWith(QStringLiteral("接收 3 帧，发送 0 帧，")), qPrintable(status().at(3)));
+    QVERIFY(status().at(3).endsWith(QStringLiteral("丢弃 0 字节")));
+
+    f->closePort();
+    QCOMPARE(status().first(), QStringLiteral("未连接"));
+    QCOMPARE(status().at(2), QStringLiteral("未记录"));
 }
 
 // The quiet timer has not run yet when the port closes, or the window.
