@@ -162,6 +162,10 @@ bool ReplayWindow::start()
         return false;
     }
     connect(replay.get(), &LogReplay::finished, this, &ReplayWindow::finished);
+    connect(replay.get(), &LogReplay::lineOverloaded, this, [this] {
+        overloaded = tr("速度太快：超出了串口的速率，按串口的速度回放");
+    });
+    overloaded.clear();
     bar->setRange(0, int(qMin<quint64>(replay->framesTotal(), quint64(INT_MAX))));
     bar->setValue(0);
     startedMs = QDateTime::currentMSecsSinceEpoch();
@@ -203,7 +207,8 @@ void ReplayWindow::showProgress()
     const quint64 ofPass = sent == 0 || total == 0 ? 0 : (sent - 1) % total + 1;
     bar->setValue(int(qMin<quint64>(ofPass, quint64(INT_MAX))));
     const double elapsed = (QDateTime::currentMSecsSinceEpoch() - startedMs) / 1000.0;
-    status->setText(tr("已发送 %1/%2 帧，已用 %3 秒，剩余 %4 秒")
+    status->setText(overloaded + (overloaded.isEmpty() ? QString() : QStringLiteral("；"))
+                    + tr("已发送 %1/%2 帧，已用 %3 秒，剩余 %4 秒")
                         .arg(replay->framesSent())
                         .arg(total)
                         .arg(elapsed, 0, 'f', 1)

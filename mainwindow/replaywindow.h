@@ -54,6 +54,7 @@ private:
     QPushButton *stopButton = nullptr;
     QTimer refresh;
     qint64 startedMs = 0;
+    QString overloaded; // said once a replay finds the line too slow
 };
 
 #endif // REPLAYWINDOW_H

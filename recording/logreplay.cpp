@@ -9,6 +9,8 @@
 namespace {
 
 constexpr quint64 ProgressEvery = 64; // frames
+// Later than this past its time, a frame says that the line is the limit.
+constexpr qint64 OverloadLateUs = 100000; // microseconds
 constexpr int LongestLine = 256; // bytes; a candump line is at most about 60
 
 const QHash<QByteArray, quint8> &defaultRoutes()
@@ -153,6 +155,7 @@ void LogReplay::start()
     startUs = clock();
     running = true;
     paused = false;
+    overloadSaid = false;
     // A line that frees goes on at once, not at the next look.
     disconnect(lineFreed);
     if (QSerialPort *port = session.reader().port())
@@ -196,9 +199,15 @@ void LogReplay::sendDue()
     while (running && !paused && next && next->frame.timeUs <= clock()) {
         if (queued() > SendQueueBytes) {
             waitingForLine = true;
+            lineWasBusy = true;
             timer.start(BusyLineMs);
             return;
         }
+        if (options.speed > 0 && !overloadSaid && lineWasBusy && clock() - next->frame.timeUs > OverloadLateUs) {
+            overloadSaid = true;
+            emit lineOverloaded();
+        }
+        lineWasBusy = false;
         session.sendCanFrameTo(next->frame, *targetsFor(next->interface));
         ++sent;
         next.reset();

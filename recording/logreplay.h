@@ -71,6 +71,9 @@ signals:
     void badLine(int lineNumber, const QByteArray &text);
     void progress(quint64 sent, quint64 total);
     void finished();
+    // Frames go out later than their time because the line cannot carry
+    // them at the speed asked for; said once for each start.
+    void lineOverloaded();
 
 private:
     std::optional<LogEntry> nextPlayable();
@@ -98,6 +101,8 @@ private:
     bool running = false;
     bool paused = false;
     bool waitingForLine = false;
+    bool overloadSaid = false;
+    bool lineWasBusy = false; // the frame due waited for the line
     QMetaObject::Connection lineFreed;
 };
 

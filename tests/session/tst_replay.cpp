@@ -199,6 +199,7 @@ void ReplayTest::busyLine_framesWaitInOrderNoneSkipped()
     const QString path = writeLog("(1.000000) can0 001#01 T\n(1.010000) can0 002#02 T\n(1.020000) can0 003#03 T\n");
     LogReplay replay(f->session, ReplayOptions());
     useFakes(replay);
+    QSignalSpy overloaded(&replay, &LogReplay::lineOverloaded);
     QString error;
     QVERIFY(replay.open(path, &error));
     queue = 1000; // the line is busy from the first frame on
@@ -207,6 +208,8 @@ void ReplayTest::busyLine_framesWaitInOrderNoneSkipped()
     QCOMPARE(replay.framesSent(), quint64(0));
     queue = 0;
     QTRY_VERIFY(!replay.isRunning());
+    // A second late frame says it no more.
+    QCOMPARE(overloaded.count(), 1);
     const QByteArray expected = frameBytes(1, 1, "01") + frameBytes(2, 1, "02") + frameBytes(3, 1, "03");
     QCOMPARE(f->hub.waitForWritten(int(expected.size())), expected);
 }
