@@ -86,7 +86,6 @@ void MainWindow::connectSession()
     connect(&hub, &HubSession::readStarted, this, [this](int waitedMs) {
         frameLog->beginRead();
         receiveWindow->holdRepaint(waitedMs);
-        receiveWindow->noteRead(waitedMs);
     });
     connect(&hub, &HubSession::bytesShown, this, [this](const QByteArray &read) { receiveWindow->showReceivedBytes(read); });
     connect(&hub, &HubSession::readFinished, this, [this] { frameLog->endRead(); });

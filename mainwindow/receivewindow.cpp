@@ -15,40 +15,17 @@
 
 namespace {
 
-const QString ReceivedPrefix = QStringLiteral("接收←");
-
-// Where the line that begins at `from` ends: after a link frame's end byte
-// (0xAA before a 0x55 or the read's end), and after ReceivedBytesPerLine
-// bytes at the most.
-int lineEnd(const quint8 *bytes, int n, int from, int bound)
+// Each piece of at most ReceivedBytesPerLine bytes as one "接收←" line.
+QString receivedLines(const QByteArray &read)
 {
-    const int last = qMin(n, from + bound);
-    for (int i = from; i < last; ++i)
-        if (bytes[i] == EndByte && (i + 1 == n || bytes[i + 1] == StartByte))
-            return i + 1;
-    return last;
-}
-
-// The read as "接收←" lines, one per frame; the first `joined` bytes
-// continue the line before, without a prefix of their own.
-QString receivedLines(const QByteArray &read, int joined)
-{
+    static const QString prefix = QStringLiteral("接收←");
     const auto *bytes = reinterpret_cast<const quint8 *>(read.constData());
-    const int n = int(read.size());
     QString text;
-    text.reserve(n * 3 + (n / FrameOverhead + 1) * (ReceivedPrefix.size() + 1));
-    int at = 0;
-    if (joined > 0) {
-        text += hexText(bytes, joined);
+    text.reserve(read.size() * 3 + (read.size() / ReceivedBytesPerLine + 1) * (prefix.size() + 1));
+    for (int at = 0; at < read.size(); at += ReceivedBytesPerLine) {
+        text += prefix;
+        text += hexText(bytes + at, qMin(ReceivedBytesPerLine, read.size() - at));
         text += QLatin1Char('\n');
-        at = joined;
-    }
-    while (at < n) {
-        const int end = lineEnd(bytes, n, at, ReceivedBytesPerLine);
-        text += ReceivedPrefix;
-        text += hexText(bytes + at, end - at);
-        text += QLatin1Char('\n');
-        at = end;
     }
     return text;
 }
@@ -117,54 +94,18 @@ void ReceiveWindow::appendToLastLine(const QString &text)
 
 void ReceiveWindow::appendStatusLine(const QString &line)
 {
-    lastLineReceived = false;
     view->append(line);
     trim();
 }
 
-// A frame cut between two reads of one burst (the first was taken because
-// its bytes had waited their longest, not because the line went quiet)
-// shows on one line.
 void ReceiveWindow::showReceivedBytes(const QByteArray &read)
 {
-    const auto *bytes = reinterpret_cast<const quint8 *>(read.constData());
-    const int n = int(read.size());
-    int joined = 0;
-    if (lastLineReceived && cutMidFrame && previousReadCut && n > 0 && bytes[0] != StartByte) {
-        joined = lineEnd(bytes, n, 0, ReceivedBytesPerLine - lastLineBytes);
-        // Only the tail of a frame joins: bytes without a frame end stay apart.
-        if (bytes[joined - 1] != EndByte)
-            joined = 0;
-    }
-    if (joined > 0) {
-        // The line before ended with its line feed: the tail goes before it.
-        QTextCursor cursor(view->document());
-        cursor.movePosition(QTextCursor::End);
-        cursor.movePosition(QTextCursor::PreviousCharacter, QTextCursor::KeepAnchor);
-        cursor.removeSelectedText();
-        appendToLastLine(receivedLines(read, joined));
-    } else {
-        appendEcho(receivedLines(read, 0));
-    }
-    // The bytes the last line holds now.
-    int lastStart = joined;
-    for (int at = joined; at < n; at = lineEnd(bytes, n, at, ReceivedBytesPerLine))
-        lastStart = at;
-    lastLineBytes = lastStart == joined && joined == n ? lastLineBytes + n : n - lastStart;
-    cutMidFrame = n > 0 && bytes[n - 1] != EndByte;
-    lastLineReceived = true;
-    previousReadCut = currentReadCut;
-}
-
-void ReceiveWindow::noteRead(int waitedMs)
-{
-    currentReadCut = waitedMs >= RxMaxWaitMs;
+    appendEcho(receivedLines(read));
 }
 
 // A status line before it would otherwise run into the bytes.
 void ReceiveWindow::appendEcho(const QString &text)
 {
-    lastLineReceived = false;
     const bool lastLineEmpty = view->document()->lastBlock().text().isEmpty();
     appendToLastLine(lastLineEmpty ? text : QLatin1Char('\n') + text);
 }
@@ -219,6 +160,5 @@ void ReceiveWindow::refresh()
 
 void ReceiveWindow::clear()
 {
-    lastLineReceived = false;
     view->clear();
 }

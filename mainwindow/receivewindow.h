@@ -29,8 +29,7 @@ constexpr int MappedBlockBytes = 128 * 1024; // bytes
 // keeps them mapped. Does nothing elsewhere.
 void keepLargeBlocksMapped();
 
-// A read shows as a line per link frame; bytes that are no frame as lines of
-// at most this many, each a line of its own "接收←".
+// A longer read shows as several lines, each a line of its own "接收←".
 constexpr int ReceivedBytesPerLine = 64; // bytes
 
 #include <QByteArray>
@@ -64,7 +63,6 @@ public:
     void showReceivedBytes(const QByteArray &read);
     // Called as each read is handled; its first byte waited `waitedMs`.
     void holdRepaint(int waitedMs);
-    void noteRead(int waitedMs);
     void clear();
 
 private:
@@ -77,12 +75,6 @@ private:
     // Ends a pause of the display's repaints.
     QTimer displayRefresh;
     bool displayHeld = false;
-    // What the last line shows, for a frame whose tail comes in the next read.
-    bool lastLineReceived = false;
-    bool cutMidFrame = false;
-    int lastLineBytes = 0;
-    bool currentReadCut = false;  // the read being shown was taken before the line went quiet
-    bool previousReadCut = false;
 };
 
 #endif // RECEIVEWINDOW_H

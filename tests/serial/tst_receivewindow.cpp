@@ -30,8 +30,6 @@ private slots:
     void clearButton_afterTrim_startsAfresh();
     void clearButton_emptiesReceiveWindowOnly();
     void readsInARow_holdRepaintUntilTheyPause();
-    void frameCutBetweenReads_joinedWithinABurst_data();
-    void frameCutBetweenReads_joinedWithinABurst();
 
 private:
     QTextEdit *receiveWindow() const { return f->find<QTextEdit>("textEdit"); }
@@ -232,14 +230,6 @@ void ReceiveWindowTest::read_showsLinesOfBoundedLength_data()
         << QStringList{"正常通信状态"} << bytes.left(2) << QStringList{"正常通信状态", shownAs(bytes.left(2)), ""};
     QTest::newRow("after a status line with line end")
         << QStringList{"系统复位成功\n"} << bytes.left(2) << QStringList{"系统复位成功", shownAs(bytes.left(2)), ""};
-    const QByteArray frame1 = makeFrame(Command::CanFrame, hex("00 00 01 23 11 22"));
-    const QByteArray frame2 = makeFrame(Command::CanFrame, hex("80 00 12 34 56 78"));
-    QTest::newRow("a line per frame") << QStringList() << frame1 + frame2
-                                      << QStringList{shownAs(frame1), shownAs(frame2), ""};
-    // A frame's end byte ends a line only where the next frame starts.
-    const QByteArray frameThenJunk = frame1 + bytes.left(70);
-    QTest::newRow("a frame, then bytes that are none")
-        << QStringList() << frameThenJunk << QStringList{shownAs(frameThenJunk.left(64)), shownAs(frameThenJunk.mid(64)), ""};
     QTest::newRow("a long read after a status line")
         << QStringList{"Can0配置成功\r\n", "正常通信状态"} << bytes.left(100)
         << QStringList{"Can0配置成功", "", "正常通信状态", shownAs(bytes.left(64)), shownAs(bytes.mid(64, 36)), ""};
@@ -318,34 +308,6 @@ void ReceiveWindowTest::readsInARow_holdRepaintUntilTheyPause()
     QVERIFY(text->updatesEnabled());
     QVERIFY(log->updatesEnabled());
     QCOMPARE(f->state.frameCount, 4u);
-}
-
-void ReceiveWindowTest::frameCutBetweenReads_joinedWithinABurst_data()
-{
-    QTest::addColumn<int>("firstWaitedMs");
-    QTest::addColumn<bool>("joined");
-    // Taken at the deadline: the line was still busy, the rest follows.
-    QTest::newRow("one burst") << RxMaxWaitMs << true;
-    // Taken after the line went quiet: the rest is a read of its own.
-    QTest::newRow("after a quiet gap") << 0 << false;
-}
-
-void ReceiveWindowTest::frameCutBetweenReads_joinedWithinABurst()
-{
-    QFETCH(int, firstWaitedMs);
-    QFETCH(bool, joined);
-    const QByteArray frame1 = makeFrame(Command::CanFrame, hex("00 00 01 23 11 22 33"));
-    const QByteArray frame2 = makeFrame(Command::CanFrame, hex("00 00 01 24 44"));
-    const QByteArray stream = frame1 + frame2;
-    const int cut = int(frame1.size()) + 4;
-    f->session.processReceived(stream.left(cut), firstWaitedMs);
-    f->session.processReceived(stream.mid(cut));
-    const QString prefix = QStringLiteral("接收←");
-    const QStringList expected = joined
-        ? QStringList{prefix + hexText(frame1), prefix + hexText(frame2), ""}
-        : QStringList{prefix + hexText(frame1), prefix + hexText(frame2.left(4)), prefix + hexText(frame2.mid(4)), ""};
-    QCOMPARE(f->receiveLines(), expected);
-    QCOMPARE(f->state.frameCount, 2u);
 }
 
 QTEST_MAIN(ReceiveWindowTest)
