@@ -1,4 +1,4 @@
-#include "support/sessionfixture.h"
+#include "support/sessiontestcase.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -78,19 +78,15 @@ Q_DECLARE_METATYPE(TransSwitchChoice)
 
 // How each reply that tells whether a command was taken is judged and
 // reported, and how the replies to the configuration queries are shown.
-class AcknowledgementsTest : public QObject
+// Every reply here is handed to the receive path directly; the port stays closed.
+class AcknowledgementsTest : public SessionTestCase
 {
     Q_OBJECT
 
-private slots:
-    // Every reply here is handed to the receive path directly; the port stays closed.
-    void init()
-    {
-        f = std::make_unique<SessionFixture>();
-        QVERIFY(f->hub.isValid());
-    }
-    void cleanup() { f.reset(); }
+public:
+    AcknowledgementsTest() : SessionTestCase(Port::Closed) {}
 
+private slots:
     void channelAcknowledgement_data();
     void channelAcknowledgement();
     void channelAcknowledgement_noPendingChannel_ignored();
@@ -105,9 +101,6 @@ private slots:
     void versionReply();
     void queryReply_data();
     void queryReply();
-
-private:
-    std::unique_ptr<SessionFixture> f;
 };
 
 void AcknowledgementsTest::channelAcknowledgement_data()

@@ -1,6 +1,6 @@
 #include "protocol/linkframe.h"
 #include "session/receivebounds.h"
-#include "support/sessionfixture.h"
+#include "support/sessiontestcase.h"
 
 #include <QObject>
 #include <QTest>
@@ -93,19 +93,11 @@ Q_DECLARE_METATYPE(Setup)
 
 // What every run of the receive path does with the bytes that arrived: which
 // decoder gets them, what is kept for the next run, what is dropped.
-class DispatcherTest : public QObject
+class DispatcherTest : public SessionTestCase
 {
     Q_OBJECT
 
 private slots:
-    void init()
-    {
-        f = std::make_unique<SessionFixture>();
-        QVERIFY(f->hub.isValid());
-        QVERIFY(f->openPort());
-    }
-    void cleanup() { f.reset(); }
-
     void reads_outcome_data();
     void reads_outcome();
     void read_shownBeforeDecoderLines();
@@ -116,9 +108,6 @@ private slots:
     void saveSequence_sendsNextPendingFrame_data();
     void saveSequence_sendsNextPendingFrame();
     void overThePort_requestAndReplyInPieces();
-
-private:
-    std::unique_ptr<SessionFixture> f;
 };
 
 void DispatcherTest::reads_outcome_data()

@@ -1,5 +1,5 @@
 #include "recording/logreplay.h"
-#include "support/sessionfixture.h"
+#include "support/sessiontestcase.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -24,14 +24,11 @@ Q_DECLARE_METATYPE(std::optional<LogEntry>)
 
 // Logs played back to the hub: what goes on the line, in which order, and
 // when by the clock.
-class ReplayTest : public QObject
+class ReplayTest : public SessionTestCase
 {
     Q_OBJECT
 
 private slots:
-    void init();
-    void cleanup() { f.reset(); }
-
     void logLine_data();
     void logLine();
     void routes_interfacesToChannels();
@@ -43,8 +40,8 @@ private slots:
     void notALog_isRefused();
 
 private:
+    void prepare() override;
     QString writeLog(const QByteArray &text);
-    std::unique_ptr<SessionFixture> f;
     std::unique_ptr<QTemporaryDir> dir;
     qint64 now = 0;    // the fake clock
     qint64 queue = 0;  // the fake write queue
@@ -61,12 +58,9 @@ private:
     }
 };
 
-void ReplayTest::init()
+void ReplayTest::prepare()
 {
-    f = std::make_unique<SessionFixture>();
     dir = std::make_unique<QTemporaryDir>();
-    QVERIFY(f->hub.isValid());
-    QVERIFY(f->openPort());
     now = 1000 * Second;
     queue = 0;
 }

@@ -1,5 +1,5 @@
 #include "recording/recorder.h"
-#include "support/sessionfixture.h"
+#include "support/sessiontestcase.h"
 
 #include <QFile>
 
@@ -40,19 +40,11 @@ Q_DECLARE_METATYPE(ChannelSaveInput)
 
 // The session on its own: commands from plain values, what goes on the line,
 // and what it reports.
-class SessionTest : public QObject
+class SessionTest : public SessionTestCase
 {
     Q_OBJECT
 
 private slots:
-    void init()
-    {
-        f = std::make_unique<SessionFixture>();
-        QVERIFY(f->hub.isValid());
-        QVERIFY(f->openPort());
-    }
-    void cleanup() { f.reset(); }
-
     void channelSave_sendsOneFrameAtATimeAsTheHubAcknowledges();
     void channelSave_refusedInputSendsNothing_data();
     void channelSave_refusedInputSendsNothing();
@@ -64,9 +56,6 @@ private slots:
     void lineFrames_onlyIntactOnesReachTheRecording_data();
     void lineFrames_onlyIntactOnesReachTheRecording();
     void displayOff_framesReachTheRecordingOnceAsTheyArrive();
-
-private:
-    std::unique_ptr<SessionFixture> f;
 };
 
 void SessionTest::channelSave_sendsOneFrameAtATimeAsTheHubAcknowledges()
