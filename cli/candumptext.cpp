@@ -1,48 +1,21 @@
 #include "cli/candumptext.h"
 
 #include "protocol/payloads.h"
+#include "recording/candumplog.h"
 
-namespace {
-
-constexpr int StandardIdDigits = 3;
-constexpr int ExtendedIdDigits = 8;
-
-bool hexDigits(const QString &text)
-{
-    for (const QChar c : text)
-        if (!((c >= QLatin1Char('0') && c <= QLatin1Char('9')) || (c >= QLatin1Char('a') && c <= QLatin1Char('f'))
-              || (c >= QLatin1Char('A') && c <= QLatin1Char('F'))))
-            return false;
-    return true;
-}
-
-} // namespace
-
+// What a command line allows beyond a log line: dots between data bytes,
+// and a remote frame's r in either case.
 std::optional<CanFrame> parseCandumpFrame(const QString &text)
 {
-    const int hash = int(text.indexOf(QLatin1Char('#')));
-    if (hash != StandardIdDigits && hash != ExtendedIdDigits)
-        return std::nullopt;
-    const QString id = text.left(hash);
-    QString rest = text.mid(hash + 1);
-    if (!hexDigits(id))
-        return std::nullopt;
-    CanFrame frame;
-    frame.extended = hash == ExtendedIdDigits;
-    frame.id = id.toUInt(nullptr, 16);
-    if (frame.id > (frame.extended ? ExtendedIdMask : StandardIdMask))
-        return std::nullopt;
-    if (rest.startsWith(QLatin1Char('R')) || rest.startsWith(QLatin1Char('r'))) {
-        frame.remote = true;
-        return rest.size() == 1 || (rest.size() == 2 && rest.at(1) >= QLatin1Char('0') && rest.at(1) <= QLatin1Char('8'))
-            ? std::optional<CanFrame>(frame)
-            : std::nullopt;
+    QByteArray bytes = text.toLatin1();
+    const int hash = int(bytes.indexOf('#'));
+    if (hash >= 0) {
+        QByteArray rest = bytes.mid(hash + 1).replace('.', QByteArray());
+        if (rest.startsWith('r'))
+            rest[0] = 'R';
+        bytes = bytes.left(hash + 1) + rest;
     }
-    rest.remove(QLatin1Char('.'));
-    if (rest.size() % 2 != 0 || rest.size() > 2 * MaxCanDataBytes || !hexDigits(rest))
-        return std::nullopt;
-    frame.data = QByteArray::fromHex(rest.toLatin1());
-    return frame;
+    return parseFrameText(bytes);
 }
 
 QByteArray candumpLine(const CanFrame &frame, const char *interface)

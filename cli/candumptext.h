@@ -10,9 +10,8 @@
 
 #include <optional>
 
-// cansend's syntax: 123#11223344 (3 hex digits, standard), 12345678#11.22
-// (8 digits, extended, dots between bytes allowed), 123#R or 123#R4
-// (remote, asking for 4 bytes). Nothing for anything else.
+// cansend's syntax: a log line's frame (parseFrameText), with dots allowed
+// between data bytes (12345678#11.22) and a remote frame's r in either case.
 std::optional<CanFrame> parseCandumpFrame(const QString &text);
 
 // candump's own line: "  hub  123   [4]  11 22 33 44".

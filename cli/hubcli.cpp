@@ -37,8 +37,6 @@ constexpr int DrainMarginMs = 100; // milliseconds a driver may take beyond the 
 constexpr const char *QueryNames[] = {"can0", "can1", "can2", "can3", "can4", "uart", "transparent"};
 constexpr int TransparentQuery = ChannelCount;
 
-constexpr const char *CheckModeNames[] = {nullptr, "once", "cycle", "none"};
-
 void setUtf8(QTextStream &stream)
 {
 #if QT_VERSION < QT_VERSION_CHECK(6, 0, 0)
@@ -48,21 +46,12 @@ void setUtf8(QTextStream &stream)
 #endif
 }
 
+// The channel as a profile holds it, named, with its bus state.
 QJsonObject channelJson(const ChannelReport &r)
 {
-    QJsonObject o;
     const int k = r.channelNo;
+    QJsonObject o = channelProfileJson(k, channelProfile(r));
     o.insert(QStringLiteral("channel"), k < ChannelCount ? QLatin1String(QueryNames[k]) : QLatin1String("?"));
-    o.insert(k == UartChannel ? QStringLiteral("baudrate") : QStringLiteral("bitrate"), channelRate(k, r.rateCode));
-    o.insert(QStringLiteral("routes"), channelNamesJson(r.routeMask, ChannelCount));
-    if (k != UartChannel) {
-        o.insert(QStringLiteral("idType"),
-                 (r.frameMode & ExtendedIdBit) ? QStringLiteral("extended") : QStringLiteral("standard"));
-        const int mode = r.frameMode & ChannelSettingsField::CheckModeMask;
-        o.insert(QStringLiteral("checkMode"), mode > 0 && mode < 4 ? QJsonValue(QLatin1String(CheckModeNames[mode]))
-                                                                   : QJsonValue());
-        o.insert(QStringLiteral("checkInterval"), r.checkInterval);
-    }
     o.insert(QStringLiteral("busState"), r.busState);
     return o;
 }

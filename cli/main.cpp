@@ -23,18 +23,6 @@ const char *const Usage = R"(Commands:
 Exit codes: 0 done, 1 bad arguments, 2 the port did not open, 3 the hub did not
 answer in time, 4 the hub answered otherwise.)";
 
-bool parseTargets(const QString &text, quint8 *mask)
-{
-    *mask = 0;
-    for (const QString &name : text.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
-        const QString n = name.trimmed();
-        if (n.size() != 4 || !n.startsWith(QLatin1String("can")) || n.at(3) < QLatin1Char('0') || n.at(3) > QLatin1Char('4'))
-            return false;
-        *mask |= quint8(1u << (n.at(3).unicode() - '0'));
-    }
-    return true;
-}
-
 int usageError(const QCommandLineParser &parser, const QString &message)
 {
     QTextStream err(stderr);
@@ -96,8 +84,10 @@ int main(int argc, char *argv[])
     if (!ok || timeoutSeconds <= 0)
         return usageError(parser, QStringLiteral("--timeout takes a number of seconds"));
     options.timeoutMs = int(timeoutSeconds * 1000);
-    if (!parseTargets(parser.value(to), &options.targets))
+    const std::optional<quint8> targets = parseCanTargets(parser.value(to));
+    if (!targets)
         return usageError(parser, QStringLiteral("--to takes channels can0 to can4, as can0,can2"));
+    options.targets = *targets;
     if (parser.isSet(every) && (options.everyMs = parser.value(every).toInt(&ok), !ok || options.everyMs <= 0))
         return usageError(parser, QStringLiteral("--every takes milliseconds"));
     if (parser.isSet(count) && (options.count = parser.value(count).toInt(&ok), !ok || options.count <= 0))
@@ -117,11 +107,12 @@ int main(int argc, char *argv[])
     }
     for (const QString &route : parser.values(map)) {
         const int eq = int(route.indexOf(QLatin1Char('=')));
-        quint8 mask = 0;
-        const QString targets = route.mid(eq + 1);
-        if (eq <= 0 || (targets != QLatin1String("uart") && !parseTargets(targets, &mask)))
+        const QString channels = route.mid(eq + 1);
+        const std::optional<quint8> mask = channels == QLatin1String("uart") ? std::optional<quint8>(0)
+                                                                              : parseCanTargets(channels);
+        if (eq <= 0 || !mask)
             return usageError(parser, QStringLiteral("--map takes an interface and channels, as hub=can0,can1 or vcan0=uart"));
-        options.replay.routes.insert(route.left(eq).toLatin1(), mask);
+        options.replay.routes.insert(route.left(eq).toLatin1(), *mask);
     }
     if (parser.isSet(ids)) {
         const auto filter = idFilter(parser.value(ids));

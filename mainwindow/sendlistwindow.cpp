@@ -1,6 +1,7 @@
 #include "mainwindow/sendlistwindow.h"
 
 #include "protocol/payloads.h"
+#include "session/hubprofile.h"
 #include "session/hubsession.h"
 
 #include <QHBoxLayout>
@@ -155,13 +156,10 @@ std::optional<SendListRow> SendListWindow::readRow(int k)
     if (data.size() > 2 * MaxCanDataBytes)
         return refuse(tr("数据长度超过8"));
     row.frame = makeCanFrame(value, extended, remote, remote ? QByteArray() : QByteArray::fromHex(data.toLatin1()));
-    row.targets = 0;
-    for (const QString &name : text(view, k, Targets).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
-        const QString n = name.trimmed().toLower();
-        if (n.size() != 4 || !n.startsWith(QLatin1String("can")) || n.at(3) < QLatin1Char('0') || n.at(3) > QLatin1Char('4'))
-            return refuse(tr("目标通道应为 can0 到 can4，如 can0,can2"));
-        row.targets |= quint8(1u << (n.at(3).unicode() - '0'));
-    }
+    const std::optional<quint8> targets = parseCanTargets(text(view, k, Targets).toLower());
+    if (!targets)
+        return refuse(tr("目标通道应为 can0 到 can4，如 can0,can2"));
+    row.targets = *targets;
     row.periodMs = text(view, k, Period).toInt(&ok);
     if (!ok || row.periodMs <= 0)
         return refuse(tr("周期应为正的毫秒数"));

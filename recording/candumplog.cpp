@@ -25,6 +25,32 @@ bool allHex(const QByteArray &text)
 
 } // namespace
 
+std::optional<CanFrame> parseFrameText(const QByteArray &body)
+{
+    const int hash = int(body.indexOf('#'));
+    if (hash != StandardIdDigits && hash != ExtendedIdDigits)
+        return std::nullopt;
+    const QByteArray id = body.left(hash);
+    if (!allHex(id))
+        return std::nullopt;
+    CanFrame frame;
+    frame.extended = hash == ExtendedIdDigits;
+    frame.id = id.toUInt(nullptr, 16);
+    if (frame.id > (frame.extended ? ExtendedIdMask : StandardIdMask))
+        return std::nullopt;
+    const QByteArray rest = body.mid(hash + 1);
+    if (rest.startsWith('R')) {
+        frame.remote = true;
+        if (rest.size() > 2 || (rest.size() == 2 && (rest[1] < '0' || rest[1] > '8')))
+            return std::nullopt;
+    } else {
+        if (rest.size() % 2 != 0 || rest.size() > 2 * MaxCanDataBytes || (!rest.isEmpty() && !allHex(rest)))
+            return std::nullopt;
+        frame.data = QByteArray::fromHex(rest);
+    }
+    return frame;
+}
+
 std::optional<LogEntry> parseLogLine(const QByteArray &text)
 {
     const QList<QByteArray> fields = text.trimmed().split(' ');
@@ -47,29 +73,13 @@ std::optional<LogEntry> parseLogLine(const QByteArray &text)
     LogEntry entry;
     entry.interface = fields[1];
     CanFrame &frame = entry.frame;
-    frame.timeUs = seconds * 1000000 + micros;
 
-    const QByteArray &body = fields[2];
-    const int hash = int(body.indexOf('#'));
-    if (hash != StandardIdDigits && hash != ExtendedIdDigits)
+    const std::optional<CanFrame> parsed = parseFrameText(fields[2]);
+    if (!parsed)
         return std::nullopt;
-    const QByteArray id = body.left(hash);
-    if (!allHex(id))
-        return std::nullopt;
-    frame.extended = hash == ExtendedIdDigits;
-    frame.id = id.toUInt(nullptr, 16);
-    if (frame.id > (frame.extended ? ExtendedIdMask : StandardIdMask))
-        return std::nullopt;
-    const QByteArray rest = body.mid(hash + 1);
-    if (rest.startsWith('R')) {
-        frame.remote = true;
-        if (rest.size() > 2 || (rest.size() == 2 && (rest[1] < '0' || rest[1] > '8')))
-            return std::nullopt;
-    } else {
-        if (rest.size() % 2 != 0 || rest.size() > 2 * MaxCanDataBytes || (!rest.isEmpty() && !allHex(rest)))
-            return std::nullopt;
-        frame.data = QByteArray::fromHex(rest);
-    }
+    const qint64 timeUs = seconds * 1000000 + micros;
+    frame = *parsed;
+    frame.timeUs = timeUs;
     if (fields.size() == 4) {
         if (fields[3] == "R")
             frame.direction = CanFrame::Direction::Received;

@@ -22,6 +22,12 @@ struct LogEntry
     QByteArray interface;
 };
 
+// A frame as candump logs and cansend write it: 123#11223344 (3 hex digits,
+// standard), 12345678#AABB (8 digits, extended), 123#R or 123#R4 (remote,
+// asking for 4 bytes). Nothing for anything else, an ID out of range for
+// its length or more than 8 data bytes.
+std::optional<CanFrame> parseFrameText(const QByteArray &text);
+
 // Nothing for a line that is no such line; an ID out of range for its
 // length or more than 8 data bytes is no such line either.
 std::optional<LogEntry> parseLogLine(const QByteArray &line);

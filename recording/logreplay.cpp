@@ -8,7 +8,6 @@
 
 namespace {
 
-constexpr quint64 ProgressEvery = 64; // frames
 // Later than this past its time, a frame says that the line is the limit.
 constexpr qint64 OverloadLateUs = 100000; // microseconds
 constexpr int LongestLine = 256; // bytes; a candump line is at most about 60
@@ -183,7 +182,6 @@ void LogReplay::schedule()
         if (!next) {
             running = false;
             disconnect(lineFreed);
-            emit progress(sent, total);
             emit finished();
             return;
         }
@@ -211,8 +209,6 @@ void LogReplay::sendDue()
         session.sendCanFrameTo(next->frame, *targetsFor(next->interface));
         ++sent;
         next.reset();
-        if (sent % ProgressEvery == 0)
-            emit progress(sent, total);
         schedule();
     }
     if (running && !paused && next)
@@ -249,7 +245,6 @@ void LogReplay::stop()
     paused = false;
     timer.stop();
     disconnect(lineFreed);
-    emit progress(sent, total);
     emit finished();
 }
 

@@ -69,7 +69,6 @@ public:
 
 signals:
     void badLine(int lineNumber, const QByteArray &text);
-    void progress(quint64 sent, quint64 total);
     void finished();
     // Frames go out later than their time because the line cannot carry
     // them at the speed asked for; said once for each start.

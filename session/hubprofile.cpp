@@ -138,6 +138,32 @@ QJsonArray channelNamesJson(quint8 mask, int count)
     return names;
 }
 
+std::optional<quint8> parseCanTargets(const QString &text)
+{
+    quint8 mask = 0;
+    for (const QString &name : text.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        const int k = channelIndex(name.trimmed());
+        if (k < 0 || k >= CanChannelCount)
+            return std::nullopt;
+        mask |= quint8(1u << k);
+    }
+    return mask;
+}
+
+QJsonObject channelProfileJson(int k, const ChannelProfile &c)
+{
+    QJsonObject channel;
+    channel.insert(k == UartChannel ? QStringLiteral("baudrate") : QStringLiteral("bitrate"), channelRate(k, c.rateCode));
+    channel.insert(QStringLiteral("routes"), channelNamesJson(c.routeMask, ChannelCount));
+    if (k != UartChannel) {
+        channel.insert(QStringLiteral("idType"), idTypeName(c.extended));
+        const char *mode = c.checkMode < std::size(CheckModeNames) ? CheckModeNames[c.checkMode] : nullptr;
+        channel.insert(QStringLiteral("checkMode"), mode ? QJsonValue(QLatin1String(mode)) : QJsonValue());
+        channel.insert(QStringLiteral("checkInterval"), c.checkInterval);
+    }
+    return channel;
+}
+
 int channelRate(int channel, quint8 rateCode)
 {
     if (rateCode >= ChannelSettingsField::RateCodeCount)
@@ -152,17 +178,7 @@ QByteArray profileJson(const HubProfile &profile)
         const std::optional<ChannelProfile> &c = profile.channels[size_t(k)];
         if (!c)
             continue;
-        QJsonObject channel;
-        channel.insert(k == UartChannel ? QStringLiteral("baudrate") : QStringLiteral("bitrate"),
-                       channelRate(k, c->rateCode));
-        channel.insert(QStringLiteral("routes"), channelNamesJson(c->routeMask, ChannelCount));
-        if (k != UartChannel) {
-            channel.insert(QStringLiteral("idType"), idTypeName(c->extended));
-            const char *mode = c->checkMode < std::size(CheckModeNames) ? CheckModeNames[c->checkMode] : nullptr;
-            channel.insert(QStringLiteral("checkMode"), mode ? QJsonValue(QLatin1String(mode)) : QJsonValue());
-            channel.insert(QStringLiteral("checkInterval"), c->checkInterval);
-        }
-        channels.insert(QLatin1String(ChannelNames[k]), channel);
+        channels.insert(QLatin1String(ChannelNames[k]), channelProfileJson(k, *c));
     }
     QJsonObject transparent;
     transparent.insert(QStringLiteral("enabled"), profile.transparent.open);

@@ -23,6 +23,7 @@
 
 #include <QByteArray>
 #include <QJsonArray>
+#include <QJsonObject>
 #include <QString>
 
 #include <array>
@@ -59,6 +60,10 @@ ChannelProfile channelProfile(const ChannelReport &report);
 
 // Channel names (can0 to can4, uart) of the mask's bits below `count`.
 QJsonArray channelNamesJson(quint8 mask, int count);
+// CAN channel names as "can0,can2", as a target mask; nothing for any other text.
+std::optional<quint8> parseCanTargets(const QString &text);
+// One channel of a profile as its JSON object.
+QJsonObject channelProfileJson(int channel, const ChannelProfile &profile);
 
 // The rate a channel's rate code stands for, in bits per second; 0 for none.
 int channelRate(int channel, quint8 rateCode);
