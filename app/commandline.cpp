@@ -11,6 +11,7 @@
 namespace {
 
 const QString RecordOption = QStringLiteral("record");
+const QString TraceOption = QStringLiteral("trace");
 
 QStringList argumentList(int argc, char *argv[])
 {
@@ -63,6 +64,7 @@ void addProgramOptions(QCommandLineParser &parser)
                                                 "列在“端口号：”最前面，第一个被选中。"),
                                  QStringLiteral("[端口…]"));
     addRecordOption(parser);
+    addTraceOption(parser);
 }
 
 void addRecordOption(QCommandLineParser &parser)
@@ -75,6 +77,17 @@ void startRequestedRecording(MainWindow &window, const QCommandLineParser &parse
 {
     if (parser.isSet(RecordOption))
         window.startRecording(parser.value(RecordOption));
+}
+
+void addTraceOption(QCommandLineParser &parser)
+{
+    parser.addOption({TraceOption, QStringLiteral("启动时打开“帧跟踪”窗口（它总是从程序启动起记下每一帧）。")});
+}
+
+void showRequestedTrace(MainWindow &window, const QCommandLineParser &parser)
+{
+    if (parser.isSet(TraceOption))
+        window.showTrace();
 }
 
 std::optional<int> answerBeforeGui(QCommandLineParser &parser, int argc, char *argv[])

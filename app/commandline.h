@@ -15,6 +15,10 @@ void addRecordOption(QCommandLineParser &parser);
 // shown, so that an error box has its parent.
 void startRequestedRecording(MainWindow &window, const QCommandLineParser &parser);
 
+// --trace, which canhub and canhub-demo share: the trace window open from the start.
+void addTraceOption(QCommandLineParser &parser);
+void showRequestedTrace(MainWindow &window, const QCommandLineParser &parser);
+
 // Answers --help, --help-all and --version, and says so when there is no
 // display to show the window on, all before any GUI object exists: Qt ends
 // the process when its platform finds no display. Returns the exit code

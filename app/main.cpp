@@ -19,5 +19,6 @@ int main(int argc, char *argv[])
     presentMainWindow(window);
     window.show();
     startRequestedRecording(window, parser);
+    showRequestedTrace(window, parser);
     return app.exec();
 }

@@ -7,6 +7,8 @@
 #include "mainwindow/sendlistwindow.h"
 #include "mainwindow/windowstatus.h"
 #include "session/portfailure.h"
+#include "session/wallclock.h"
+#include "trace/tracewindow.h"
 
 #include "ui_mainwindow.h"
 
@@ -71,6 +73,7 @@ MainWindow::~MainWindow()
     // recorder reports after that must not reach a window being torn down.
     delete sendList;
     delete replay;
+    delete trace;
     if (hub.isPortOpen())
         hub.closePort();
     recorder.disconnect(this);
@@ -91,6 +94,10 @@ void MainWindow::connectSession()
     connect(&hub, &HubSession::readFinished, this, [this] { frameLog->endRead(); });
     connect(&hub, &HubSession::frameLogged, this,
             [this](quint32 number, const CanFrame &frame) { frameLog->addRow(number, frame); });
+    // The trace keeps every frame from the start, whether shown or not.
+    connect(&hub, &HubSession::frameOnLine, this, [this](const CanFrame &frame) { traceFrames.append(frame); });
+    connect(&hub, &HubSession::damagedFrameOnLine, this,
+            [this](const CanFrame &frame) { traceFrames.append(frame, true); });
     connect(&hub, &HubSession::firmwareVersionRead, ui->FirmwareV, &QLabel::setText);
     connect(&hub, &HubSession::portClosed, this, [this] {
         stopRecording();
@@ -144,6 +151,7 @@ void MainWindow::on_openButton_clicked()
         return;
     }
     setPortWidgetsOpen(true);
+    traceFrames.portOpened(wallClockMicros());
     status->portOpened(QStringLiteral("%1 %2 8N%3")
                            .arg(settings.portName)
                            .arg(settings.baudRate)

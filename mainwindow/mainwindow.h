@@ -3,6 +3,7 @@
 
 #include "recording/recorder.h"
 #include "session/hubsession.h"
+#include "trace/tracestore.h"
 
 #include <QMainWindow>
 #include <QStringList>
@@ -20,6 +21,7 @@ class QMenu;
 class ReceiveWindow;
 class ReplayWindow;
 class SendListWindow;
+class TraceWindow;
 class WindowStatus;
 
 // The one window of the program: a view of one hub session. It turns the
@@ -63,6 +65,11 @@ public:
     // The send list's and the replay's windows, made on first use.
     SendListWindow *sendListWindow();
     ReplayWindow *replayWindow();
+    // Every frame on the line since the program started, and its window,
+    // made on first use.
+    const TraceStore &traceStore() const { return traceFrames; }
+    TraceWindow *traceWindow();
+    void showTrace();
 
 private slots:
     void on_clearButton_clicked();
@@ -125,6 +132,8 @@ private:
     QAction *saveTextAction = nullptr;
     SendListWindow *sendList = nullptr;
     ReplayWindow *replay = nullptr;
+    TraceStore traceFrames;
+    TraceWindow *trace = nullptr;
 };
 
 #endif // MAINWINDOW_H

@@ -4,6 +4,7 @@
 #include "mainwindow/replaywindow.h"
 #include "mainwindow/sendlistwindow.h"
 #include "mainwindow/windowstatus.h"
+#include "trace/tracewindow.h"
 
 #include "ui_mainwindow.h"
 
@@ -50,8 +51,13 @@ void MainWindow::initRecording()
     auto *replay = new QAction(tr("回放日志…"), ui->table);
     replay->setObjectName(QStringLiteral("actionShowReplay"));
     connect(replay, &QAction::triggered, this, [this] { showTool(replayWindow()); });
+    auto *showTraceAction = new QAction(tr("帧跟踪"), ui->table);
+    showTraceAction->setObjectName(QStringLiteral("actionShowTrace"));
+    showTraceAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
+    connect(showTraceAction, &QAction::triggered, this, &MainWindow::showTrace);
     ui->table->addAction(sendList);
     ui->table->addAction(replay);
+    ui->table->addAction(showTraceAction);
     ui->table->setContextMenuPolicy(Qt::ActionsContextMenu);
     connect(&recorder, &FrameRecorder::failed, this, &MainWindow::recordingFailed);
     updateRecordingActions();
@@ -148,6 +154,22 @@ ReplayWindow *MainWindow::replayWindow()
     if (!replay)
         replay = new ReplayWindow(hub, this);
     return replay;
+}
+
+TraceWindow *MainWindow::traceWindow()
+{
+    if (!trace) {
+        trace = new TraceWindow(traceFrames, this);
+        trace->setDialogFolder([this] { return dialogFolder(); });
+        connect(trace, &TraceWindow::fileWritten, this,
+                [this](const QString &path) { lastFolder = QFileInfo(path).absolutePath(); });
+    }
+    return trace;
+}
+
+void MainWindow::showTrace()
+{
+    showTool(traceWindow());
 }
 
 void MainWindow::showTool(QWidget *tool)

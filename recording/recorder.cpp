@@ -104,6 +104,36 @@ LoggedFrame loggedFrame(const CanFrame &frame)
     return logged;
 }
 
+int frameInterfaces(const CanFrame &frame, const char *names[UartInterface])
+{
+    if (frame.isReceived()) {
+        names[0] = ReceivedInterface;
+        return 1;
+    }
+    const quint8 targets = frame.channels;
+    if (frame.carrier == CanFrame::Carrier::Transparent || !(targets & ((1u << UartInterface) - 1u))) {
+        names[0] = ChannelInterfaces[UartInterface];
+        return 1;
+    }
+    int n = 0;
+    for (int k = 0; k < UartInterface; ++k) {
+        if (targets & (1u << k))
+            names[n++] = ChannelInterfaces[k];
+    }
+    return n;
+}
+
+void appendFrameLines(QByteArray &out, const CanFrame &frame)
+{
+    LoggedFrame logged = loggedFrame(frame);
+    const char *names[UartInterface];
+    const int n = frameInterfaces(frame, names);
+    for (int k = 0; k < n; ++k) {
+        logged.interface = names[k];
+        appendLogLine(out, logged);
+    }
+}
+
 FrameRecorder::FrameRecorder(QObject *parent)
     : QObject(parent)
 {
@@ -157,21 +187,11 @@ void FrameRecorder::record(const CanFrame &frame)
     if (!isRecording())
         return;
     LoggedFrame logged = loggedFrame(frame);
-    if (frame.isReceived()) {
+    const char *names[UartInterface];
+    const int n = frameInterfaces(frame, names);
+    for (int k = 0; k < n; ++k) {
+        logged.interface = names[k];
         record(logged);
-        return;
-    }
-    const quint8 targets = frame.channels;
-    logged.interface = ChannelInterfaces[UartInterface];
-    if (frame.carrier == CanFrame::Carrier::Transparent || !(targets & ((1u << UartInterface) - 1u))) {
-        record(logged);
-        return;
-    }
-    for (int k = 0; k < UartInterface; ++k) {
-        if (targets & (1u << k)) {
-            logged.interface = ChannelInterfaces[k];
-            record(logged);
-        }
     }
 }
 

@@ -48,6 +48,13 @@ QByteArray logLine(const LoggedFrame &frame);
 // received), without its interface for frames sent.
 LoggedFrame loggedFrame(const CanFrame &frame);
 
+// The interfaces a frame gives lines on: the hub for a frame received, each
+// CAN channel a sent frame went to, and the hub's UART channel for a frame
+// sent to no CAN channel or raw in transparent mode. Returns how many.
+int frameInterfaces(const CanFrame &frame, const char *names[UartInterface]);
+// The frame's lines, one per interface, line feeds included.
+void appendFrameLines(QByteArray &out, const CanFrame &frame);
+
 // Writes log lines to one file at a time, in batches. Any write error, and a
 // file that has gone from its directory, ends the recording: the file is
 // closed with every whole line written so far, and failed() is emitted.

@@ -101,18 +101,22 @@ void HubSession::processReceived(const QByteArray &read, int waitedMs, qint64 ar
 }
 
 // In transparent mode the hub sends raw chunks, which the raw path cuts.
-// Nobody listening (no recording), the bytes are not searched at all.
+// Nobody listening (no recording, no trace), the bytes are not searched at all.
 void HubSession::findLineFrames(const QByteArray &read)
 {
     static const QMetaMethod frameOnLineSignal = QMetaMethod::fromSignal(&HubSession::frameOnLine);
-    if (s.transparentOn || !isSignalConnected(frameOnLineSignal)) {
+    static const QMetaMethod damagedSignal = QMetaMethod::fromSignal(&HubSession::damagedFrameOnLine);
+    if (s.transparentOn || !(isSignalConnected(frameOnLineSignal) || isSignalConnected(damagedSignal))) {
         lineFrames.clear();
         return;
     }
-    damagedFrames += quint64(lineFrames.take(read, [this](const QByteArray &link) {
+    damagedFrames += quint64(lineFrames.take(read, [this](const QByteArray &link, bool intact) {
         CanFrame frame = decodeLinkFrame(link);
         frame.timeUs = readArrivalUs;
-        emit frameOnLine(frame);
+        if (intact)
+            emit frameOnLine(frame);
+        else
+            emit damagedFrameOnLine(frame);
     }));
 }
 

@@ -117,8 +117,8 @@ public:
 
     bool awaitingReply(Request request) const { return replyWaits[int(request)].isActive(); }
     // Received 0x41 frames that arrived whole but damaged (a wrong check
-    // byte, an ID cut short, more than 8 data bytes), while frameOnLine had
-    // a listener.
+    // byte, an ID cut short, more than 8 data bytes), while frameOnLine or
+    // damagedFrameOnLine had a listener.
     quint64 damagedFrameCount() const { return damagedFrames; }
     // Bytes the receive bounds dropped since the start.
     quint64 droppedByteCount() const { return droppedTotal + rxDroppedBytes; }
@@ -141,6 +141,9 @@ signals:
     // recording holds. Received 0x41 frames come as they arrive, damaged
     // ones never.
     void frameOnLine(const CanFrame &frame);
+    // A received 0x41 frame that arrived whole but damaged, which frameOnLine
+    // leaves out: decoded as far as it goes, its link bytes as they came.
+    void damagedFrameOnLine(const CanFrame &frame);
     void firmwareVersionRead(const QString &version);
     // The hub's answers as values, after the status lines that tell them.
     void channelSaveAcknowledged(int channel, bool positive);

@@ -75,11 +75,12 @@ int LineFrameFinder::scan(const QByteArray &buffer, const Found &found)
         int length = 0;
         switch (judge(bytes, n, i, &length)) {
         case Start::Intact:
-            found(buffer.mid(i, length));
+            found(buffer.mid(i, length), true);
             i += length;
             break;
         case Start::Damaged:
             ++damaged;
+            found(buffer.mid(i, length), false);
             i += length;
             break;
         case Start::OtherFrame:

@@ -14,10 +14,11 @@
 class LineFrameFinder
 {
 public:
-    using Found = std::function<void(const QByteArray &link)>;
+    // Every 0x41 CAN frame that arrived whole, `intact` or not.
+    using Found = std::function<void(const QByteArray &link, bool intact)>;
 
-    // Hands each intact frame that the bytes complete to `found`, oldest
-    // first, and returns how many 0x41 frames arrived whole but damaged.
+    // Hands each whole frame that the bytes complete to `found`, oldest
+    // first, and returns how many of them were damaged.
     int take(const QByteArray &read, const Found &found);
     // Forgets a frame begun: the line changed its meaning (transparent mode)
     // or the port closed.

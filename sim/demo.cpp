@@ -16,6 +16,7 @@ int main(int argc, char *argv[])
         "The CAN hub tool with a simulated hub attached: its port is listed first and selected."));
     addSimOptions(parser, QStringLiteral("0.5"));
     addRecordOption(parser);
+    addTraceOption(parser);
     if (const std::optional<int> exitCode = answerBeforeGui(parser, argc, argv))
         return *exitCode;
 
@@ -39,6 +40,7 @@ int main(int argc, char *argv[])
     presentMainWindow(window);
     window.show();
     startRequestedRecording(window, parser);
+    showRequestedTrace(window, parser);
     QTextStream(stdout) << "Simulated hub on " << hub.slavePath() << Qt::endl;
     return app.exec();
 }

@@ -1,0 +1,123 @@
+#include "trace/overviewmodel.h"
+
+#include "session/wallclock.h"
+#include "trace/tracemodel.h"
+
+#include <QBrush>
+#include <QColor>
+
+namespace {
+
+const char *const FixedTitles[OverviewFirstByteColumn] = {
+    QT_TRANSLATE_NOOP("OverviewModel", "通道"),
+    QT_TRANSLATE_NOOP("OverviewModel", "ID"),
+    QT_TRANSLATE_NOOP("OverviewModel", "次数"),
+    QT_TRANSLATE_NOOP("OverviewModel", "周期(ms)"),
+};
+
+const QColor ChangedColor(0xff, 0xd8, 0x60);
+
+// The entry as a record of the trace, for the trace's filter.
+TraceRecord entryRecord(const IdOverviewEntry &e)
+{
+    TraceRecord r;
+    r.id = e.id;
+    r.interfaces = quint8(1u << e.interface);
+    r.flags = quint8((e.interface == TraceHub ? 0 : TraceRecord::Sent) | (e.extended ? TraceRecord::Extended : 0));
+    return r;
+}
+
+} // namespace
+
+OverviewModel::OverviewModel(const TraceStore &store, QObject *parent)
+    : QAbstractTableModel(parent)
+    , overview(store.overview())
+    , now(wallClockMicros)
+{
+}
+
+int OverviewModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : shownRows;
+}
+
+int OverviewModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : OverviewColumnCount;
+}
+
+QVariant OverviewModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (role != Qt::DisplayRole || orientation != Qt::Horizontal || section < 0 || section >= OverviewColumnCount)
+        return {};
+    if (section >= OverviewFirstByteColumn)
+        return QStringLiteral("D%1").arg(section - OverviewFirstByteColumn);
+    return tr(FixedTitles[section]);
+}
+
+QVariant OverviewModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= shownRows)
+        return {};
+    const IdOverviewEntry &e = overview.entries()[size_t(index.row())];
+    const int column = index.column();
+    const int byte = column - OverviewFirstByteColumn;
+    const bool shownByte = byte >= 0 && !e.remote && byte < e.length;
+    if (role == Qt::BackgroundRole) {
+        const bool marked = shownByte && e.changedUs[size_t(byte)] != NeverChanged
+                            && nowUs - e.changedUs[size_t(byte)] < ChangedMarkUs;
+        return marked ? QVariant(QBrush(ChangedColor)) : QVariant();
+    }
+    if (role != Qt::DisplayRole && role != OverviewSortRole)
+        return {};
+    const bool sorting = role == OverviewSortRole;
+    switch (column) {
+    case OverviewChannelColumn:
+        return sorting ? QVariant(int(e.interface)) : QVariant(QLatin1String(traceInterfaceName(e.interface)));
+    case OverviewIdColumn:
+        return sorting ? QVariant(quint64(e.id) | (quint64(e.extended) << 32)) : QVariant(traceIdText(e.id, e.extended));
+    case OverviewCountColumn:
+        return QVariant(e.count);
+    case OverviewPeriodColumn:
+        if (e.intervalCount == 0)
+            return sorting ? QVariant(-1.0) : QVariant();
+        return sorting ? QVariant(e.meanPeriodMs()) : QVariant(QString::number(e.meanPeriodMs(), 'f', 1));
+    default:
+        if (!shownByte)
+            return sorting ? QVariant(-1) : QVariant();
+        return sorting ? QVariant(int(e.data[byte]))
+                       : QVariant(QStringLiteral("%1").arg(e.data[byte], 2, 16, QLatin1Char('0')).toUpper());
+    }
+}
+
+// Every row may have changed; there are few of them, one per ID seen.
+void OverviewModel::catchUp()
+{
+    nowUs = now();
+    const int stored = int(overview.entries().size());
+    if (stored > shownRows) {
+        beginInsertRows({}, shownRows, stored - 1);
+        shownRows = stored;
+        endInsertRows();
+    }
+    if (shownRows > 0)
+        emit dataChanged(index(0, 0), index(shownRows - 1, OverviewColumnCount - 1));
+}
+
+OverviewFilterProxy::OverviewFilterProxy(const TraceStore &store, QObject *parent)
+    : QSortFilterProxyModel(parent)
+    , overview(store.overview())
+{
+    setSortRole(OverviewSortRole);
+}
+
+void OverviewFilterProxy::setTraceFilter(const TraceFilter &f)
+{
+    filter = f;
+    invalidateFilter();
+}
+
+bool OverviewFilterProxy::filterAcceptsRow(int sourceRow, const QModelIndex &) const
+{
+    return filter.passes(entryRecord(overview.entries()[size_t(sourceRow)]));
+}

@@ -1,0 +1,224 @@
+#include "trace/tracemodel.h"
+
+#include <QBrush>
+#include <QColor>
+
+#include <algorithm>
+
+namespace {
+
+const char *const ColumnTitles[TraceColumnCount] = {
+    QT_TRANSLATE_NOOP("TraceModel", "时间"), QT_TRANSLATE_NOOP("TraceModel", "方向"),
+    QT_TRANSLATE_NOOP("TraceModel", "通道"), QT_TRANSLATE_NOOP("TraceModel", "ID"),
+    QT_TRANSLATE_NOOP("TraceModel", "帧类型"), QT_TRANSLATE_NOOP("TraceModel", "长度"),
+    QT_TRANSLATE_NOOP("TraceModel", "数据"), QT_TRANSLATE_NOOP("TraceModel", "间隔(ms)"),
+};
+
+const QColor DamagedColor(0xc0, 0x00, 0x00);
+
+} // namespace
+
+QString traceTimeText(qint64 sinceOpenUs)
+{
+    const char *sign = sinceOpenUs < 0 ? "-" : "";
+    const qint64 us = qAbs(sinceOpenUs);
+    return QStringLiteral("%1%2.%3").arg(QLatin1String(sign)).arg(us / 1000000).arg(us % 1000000, 6, 10, QLatin1Char('0'));
+}
+
+QString traceIdText(quint32 id, bool extended)
+{
+    return QStringLiteral("%1").arg(id, extended ? 8 : 3, 16, QLatin1Char('0')).toUpper();
+}
+
+QString traceTypeText(const TraceRecord &record)
+{
+    static const char *const Types[2][2] = {
+        {QT_TRANSLATE_NOOP("TraceModel", "标准数据帧"), QT_TRANSLATE_NOOP("TraceModel", "标准远程帧")},
+        {QT_TRANSLATE_NOOP("TraceModel", "扩展数据帧"), QT_TRANSLATE_NOOP("TraceModel", "扩展远程帧")},
+    };
+    QString text = TraceModel::tr(Types[record.has(TraceRecord::Extended)][record.has(TraceRecord::Remote)]);
+    if (record.has(TraceRecord::Damaged))
+        text += TraceModel::tr("（损坏）");
+    return text;
+}
+
+QString traceDataText(const TraceRecord &record)
+{
+    if (record.has(TraceRecord::Remote))
+        return {};
+    static const char Digits[] = "0123456789ABCDEF";
+    const int n = record.storedLength();
+    QString text(n * 3 - (n > 0 ? 1 : 0), QLatin1Char(' '));
+    for (int i = 0; i < n; ++i) {
+        text[i * 3] = QLatin1Char(Digits[record.data[i] >> 4]);
+        text[i * 3 + 1] = QLatin1Char(Digits[record.data[i] & 0xF]);
+    }
+    if (record.length > TraceDataBytes)
+        text += QStringLiteral(" …");
+    return text;
+}
+
+QString traceChannelText(quint8 interfaces)
+{
+    QString text;
+    for (int k = 0; k < TraceInterfaceCount; ++k) {
+        if (interfaces & (1u << k)) {
+            if (!text.isEmpty())
+                text += QLatin1Char(',');
+            text += QLatin1String(traceInterfaceName(k));
+        }
+    }
+    return text;
+}
+
+TraceModel::TraceModel(const TraceStore &s, QObject *parent)
+    : QAbstractTableModel(parent)
+    , store(s)
+    , allFirst(s.firstSerial())
+    , scannedEnd(s.firstSerial())
+{
+}
+
+int TraceModel::rowCount(const QModelIndex &parent) const
+{
+    if (parent.isValid())
+        return 0;
+    return all ? int(scannedEnd - allFirst) : int(rows.size());
+}
+
+int TraceModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : TraceColumnCount;
+}
+
+QVariant TraceModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (role != Qt::DisplayRole || orientation != Qt::Horizontal || section < 0 || section >= TraceColumnCount)
+        return {};
+    return tr(ColumnTitles[section]);
+}
+
+QVariant TraceModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= rowCount())
+        return {};
+    const quint64 serial = serialAt(index.row());
+    if (serial < store.firstSerial())
+        return {};
+    const TraceRecord &record = store.at(serial);
+    switch (role) {
+    case Qt::DisplayRole:
+        return text(record, serial, index.column());
+    case Qt::ForegroundRole:
+        return record.has(TraceRecord::Damaged) ? QVariant(QBrush(DamagedColor)) : QVariant();
+    case Qt::ToolTipRole:
+        return record.has(TraceRecord::Damaged)
+                   ? QVariant(tr("损坏的帧：校验字节不对、ID 不全或数据超过 8 字节；不会记录或导出"))
+                   : QVariant();
+    default:
+        return {};
+    }
+}
+
+QVariant TraceModel::text(const TraceRecord &record, quint64 serial, int column) const
+{
+    switch (column) {
+    case TraceTimeColumn:
+        return traceTimeText(record.timeUs - store.originUs(serial));
+    case TraceDirectionColumn:
+        return record.has(TraceRecord::Sent) ? tr("发送") : tr("接收");
+    case TraceChannelColumn:
+        return traceChannelText(record.interfaces);
+    case TraceIdColumn:
+        return traceIdText(record.id, record.has(TraceRecord::Extended));
+    case TraceTypeColumn:
+        return traceTypeText(record);
+    case TraceLengthColumn:
+        return int(record.length);
+    case TraceDataColumn:
+        return traceDataText(record);
+    case TraceIntervalColumn:
+        if (record.intervalUs == NoInterval)
+            return {};
+        return QString::number(record.intervalUs / 1000.0, 'f', 3);
+    default:
+        return {};
+    }
+}
+
+void TraceModel::setFilter(const TraceFilter &filter)
+{
+    beginResetModel();
+    shownFilter = filter;
+    all = filter.passesAll();
+    rows.clear();
+    allFirst = store.firstSerial();
+    scannedEnd = store.firstSerial();
+    if (!all) {
+        for (quint64 s = store.firstSerial(); s < store.endSerial(); ++s) {
+            if (filter.passes(store.at(s)))
+                rows.push_back(s);
+        }
+    }
+    scannedEnd = store.endSerial();
+    endResetModel();
+}
+
+int TraceModel::catchUp(bool dropOnly)
+{
+    const int dropped = dropGone();
+    if (dropOnly || scannedEnd == store.endSerial())
+        return dropped;
+    if (all) {
+        const int from = rowCount();
+        beginInsertRows({}, from, from + int(store.endSerial() - scannedEnd) - 1);
+        scannedEnd = store.endSerial();
+        endInsertRows();
+        return dropped;
+    }
+    std::vector<quint64> added;
+    for (quint64 s = scannedEnd; s < store.endSerial(); ++s) {
+        if (shownFilter.passes(store.at(s)))
+            added.push_back(s);
+    }
+    scannedEnd = store.endSerial();
+    if (!added.empty()) {
+        const int from = int(rows.size());
+        beginInsertRows({}, from, from + int(added.size()) - 1);
+        rows.insert(rows.end(), added.begin(), added.end());
+        endInsertRows();
+    }
+    return dropped;
+}
+
+// Frames are dropped from the oldest on, so the rows that go are at the top.
+int TraceModel::dropGone()
+{
+    const quint64 first = store.firstSerial();
+    if (all) {
+        if (allFirst >= first)
+            return 0;
+        // Rows not yet caught up with were never shown: only shown ones go.
+        const quint64 goneEnd = std::min(first, scannedEnd);
+        const int gone = int(goneEnd - allFirst);
+        if (gone > 0) {
+            beginRemoveRows({}, 0, gone - 1);
+            allFirst = first;
+            scannedEnd = std::max(scannedEnd, first);
+            endRemoveRows();
+        } else {
+            allFirst = first;
+            scannedEnd = std::max(scannedEnd, first);
+        }
+        return gone;
+    }
+    scannedEnd = std::max(scannedEnd, first);
+    const auto keep = std::lower_bound(rows.begin(), rows.end(), first);
+    const int gone = int(keep - rows.begin());
+    if (gone > 0) {
+        beginRemoveRows({}, 0, gone - 1);
+        rows.erase(rows.begin(), keep);
+        endRemoveRows();
+    }
+    return gone;
+}

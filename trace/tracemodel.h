@@ -1,0 +1,71 @@
+#ifndef TRACEMODEL_H
+#define TRACEMODEL_H
+
+#include "trace/tracefilter.h"
+#include "trace/tracestore.h"
+
+#include <QAbstractTableModel>
+
+#include <vector>
+
+// The trace's columns, left to right.
+enum TraceColumn : int {
+    TraceTimeColumn,
+    TraceDirectionColumn,
+    TraceChannelColumn,
+    TraceIdColumn,
+    TraceTypeColumn,
+    TraceLengthColumn,
+    TraceDataColumn,
+    TraceIntervalColumn,
+    TraceColumnCount
+};
+
+// The frames of a store that pass a filter, oldest first, as rows. It takes
+// what the store holds only when told to catch up, so that a view that does
+// not look costs nothing and a paused one stands still; the texts of a row
+// are made only when it is shown.
+class TraceModel : public QAbstractTableModel
+{
+    Q_OBJECT
+
+public:
+    explicit TraceModel(const TraceStore &store, QObject *parent = nullptr);
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+    // The rows anew, from every frame the store holds.
+    void setFilter(const TraceFilter &filter);
+    const TraceFilter &filter() const { return shownFilter; }
+    // Rows for the frames stored since the last call (unless only dropped
+    // frames are to go), and none for the frames the store has dropped.
+    // Returns how many rows went from the top.
+    int catchUp(bool dropOnly = false);
+
+    quint64 serialAt(int row) const { return all ? allFirst + quint64(row) : rows[size_t(row)]; }
+
+private:
+    int dropGone();
+    QVariant text(const TraceRecord &record, quint64 serial, int column) const;
+
+    const TraceStore &store;
+    TraceFilter shownFilter;
+    // With a filter that passes everything the rows are a range of serials;
+    // otherwise a list of them.
+    bool all = true;
+    quint64 allFirst = 0;
+    std::vector<quint64> rows;
+    quint64 scannedEnd = 0; // serials before this have been looked at
+};
+
+// What a cell of the trace shows.
+QString traceTimeText(qint64 sinceOpenUs);
+QString traceIdText(quint32 id, bool extended);
+QString traceTypeText(const TraceRecord &record);
+QString traceDataText(const TraceRecord &record);
+QString traceChannelText(quint8 interfaces);
+
+#endif // TRACEMODEL_H

@@ -1,0 +1,67 @@
+#include "trace/tracerecord.h"
+
+#include "recording/recorder.h"
+
+#include <QString>
+
+#include <cstring>
+
+namespace {
+
+static_assert(TraceUart == UartInterface, "the trace names interfaces as the recorder does");
+constexpr quint8 CanTargetMask = (1u << TraceUart) - 1u;
+
+// A sent frame went to the CAN channels it targets; without one, or raw in
+// transparent mode, it entered the hub through its UART channel.
+quint8 interfacesOf(const CanFrame &frame)
+{
+    if (frame.isReceived())
+        return quint8(1u << TraceHub);
+    const quint8 targets = frame.channels & CanTargetMask;
+    if (frame.carrier == CanFrame::Carrier::Transparent || targets == 0)
+        return quint8(1u << TraceUart);
+    return targets;
+}
+
+} // namespace
+
+const char *traceInterfaceName(int interface)
+{
+    if (interface == TraceHub)
+        return ReceivedInterface;
+    return interface >= 0 && interface < TraceHub ? ChannelInterfaces[interface] : "";
+}
+
+int traceInterfaceByName(const QString &name)
+{
+    for (int k = 0; k < TraceInterfaceCount; ++k) {
+        if (name.compare(QLatin1String(traceInterfaceName(k)), Qt::CaseInsensitive) == 0)
+            return k;
+    }
+    return -1;
+}
+
+TraceRecord traceRecord(const CanFrame &frame, bool damaged)
+{
+    TraceRecord r;
+    r.timeUs = frame.timeUs;
+    r.id = frame.id;
+    r.length = quint8(qMin(frame.length(), 255));
+    std::memcpy(r.data, frame.data.constData(), size_t(r.storedLength()));
+    r.interfaces = interfacesOf(frame);
+    r.flags = quint8((frame.isReceived() ? 0 : TraceRecord::Sent) | (frame.extended ? TraceRecord::Extended : 0)
+                     | (frame.remote ? TraceRecord::Remote : 0) | (damaged ? TraceRecord::Damaged : 0)
+                     | (frame.carrier == CanFrame::Carrier::Transparent ? TraceRecord::Transparent : 0));
+    return r;
+}
+
+CanFrame traceFrame(const TraceRecord &record)
+{
+    CanFrame frame = makeCanFrame(record.id, record.has(TraceRecord::Extended), record.has(TraceRecord::Remote),
+                                  QByteArray(reinterpret_cast<const char *>(record.data), record.storedLength()));
+    frame.timeUs = record.timeUs;
+    frame.direction = record.has(TraceRecord::Sent) ? CanFrame::Direction::Sent : CanFrame::Direction::Received;
+    frame.carrier = record.has(TraceRecord::Transparent) ? CanFrame::Carrier::Transparent : CanFrame::Carrier::Link;
+    frame.channels = record.has(TraceRecord::Sent) ? quint8(record.interfaces & CanTargetMask) : 0;
+    return frame;
+}

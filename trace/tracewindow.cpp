@@ -1,0 +1,288 @@
+#include "trace/tracewindow.h"
+
+#include "recording/recorder.h"
+#include "trace/overviewmodel.h"
+#include "trace/tracemodel.h"
+#include "trace/tracestore.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSplitter>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int StartWidth = 900;   // pixels
+constexpr int StartHeight = 640;  // pixels
+constexpr int TraceShare = 3;     // of the height, against the overview's 1
+constexpr int OverviewShare = 1;
+
+// Column widths in characters of the view's font, so that a larger font
+// keeps every text whole.
+constexpr int TraceColumnChars[TraceColumnCount] = {14, 5, 12, 10, 14, 5, 28, 10};
+constexpr int OverviewColumnChars[OverviewFirstByteColumn] = {6, 10, 10, 9};
+constexpr int ByteColumnChars = 4;
+
+void setColumnChars(QTableView *view, int column, int chars)
+{
+    view->setColumnWidth(column, view->fontMetrics().horizontalAdvance(QLatin1Char('0')) * chars + 8);
+}
+
+void fixRows(QTableView *view)
+{
+    view->verticalHeader()->hide();
+    view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    view->verticalHeader()->setDefaultSectionSize(view->fontMetrics().height() + 4);
+    view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view->setWordWrap(false);
+    view->horizontalHeader()->setHighlightSections(false);
+}
+
+bool atBottom(const QTableView *view)
+{
+    const QScrollBar *bar = view->verticalScrollBar();
+    return bar->value() >= bar->maximum();
+}
+
+} // namespace
+
+TraceWindow::TraceWindow(const TraceStore &s, QWidget *parent)
+    : QWidget(parent, Qt::Window)
+    , store(s)
+    , model(new TraceModel(s, this))
+    , overview(new OverviewModel(s, this))
+    , overviewProxy(new OverviewFilterProxy(s, this))
+    , dialogFolder(QDir::homePath)
+{
+    setObjectName(QStringLiteral("traceWindow"));
+    setWindowTitle(tr("帧跟踪"));
+    overviewProxy->setSourceModel(overview);
+    buildLayout();
+    configureViews();
+    refreshTimer.setInterval(TraceRefreshMs);
+    connect(&refreshTimer, &QTimer::timeout, this, &TraceWindow::refresh);
+    resize(StartWidth, StartHeight);
+    refresh();
+}
+
+TraceWindow::~TraceWindow() = default;
+
+void TraceWindow::buildLayout()
+{
+    filterField = new QLineEdit(this);
+    filterField->setObjectName(QStringLiteral("traceFilter"));
+    filterField->setPlaceholderText(tr("过滤：123  1F0:7F0  ~7DF  12345678  rx  tx  can0  hub"));
+    filterField->setClearButtonEnabled(true);
+    pauseButton = new QPushButton(tr("暂停"), this);
+    pauseButton->setObjectName(QStringLiteral("tracePause"));
+    pauseButton->setCheckable(true);
+    exportButton = new QPushButton(tr("导出…"), this);
+    exportButton->setObjectName(QStringLiteral("traceExport"));
+    trace = new QTableView(this);
+    trace->setObjectName(QStringLiteral("traceView"));
+    ids = new QTableView(this);
+    ids->setObjectName(QStringLiteral("idOverview"));
+    info = new QLabel(this);
+    info->setObjectName(QStringLiteral("traceInfo"));
+
+    auto *bar = new QHBoxLayout;
+    bar->addWidget(filterField, 1);
+    bar->addWidget(pauseButton);
+    bar->addWidget(exportButton);
+    auto *split = new QSplitter(Qt::Vertical, this);
+    split->addWidget(trace);
+    split->addWidget(ids);
+    split->setStretchFactor(0, TraceShare);
+    split->setStretchFactor(1, OverviewShare);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(bar);
+    layout->addWidget(split, 1);
+    layout->addWidget(info);
+
+    connect(filterField, &QLineEdit::textChanged, this, &TraceWindow::applyFilter);
+    connect(pauseButton, &QPushButton::toggled, this, &TraceWindow::setPaused);
+    connect(exportButton, &QPushButton::clicked, this, &TraceWindow::chooseExportFile);
+    auto *copy = new QAction(tr("复制为 candump 日志"), trace);
+    copy->setShortcut(QKeySequence::Copy);
+    copy->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    connect(copy, &QAction::triggered, this, &TraceWindow::copySelection);
+    trace->addAction(copy);
+    trace->setContextMenuPolicy(Qt::ActionsContextMenu);
+}
+
+// A million rows stay cheap only with rows of one height and columns of
+// fixed widths: nothing is measured row by row.
+void TraceWindow::configureViews()
+{
+    trace->setModel(model);
+    fixRows(trace);
+    for (int c = 0; c < TraceColumnCount; ++c)
+        setColumnChars(trace, c, TraceColumnChars[c]);
+    trace->horizontalHeader()->setStretchLastSection(true);
+
+    ids->setModel(overviewProxy);
+    fixRows(ids);
+    ids->setSortingEnabled(true);
+    ids->sortByColumn(OverviewIdColumn, Qt::AscendingOrder);
+    for (int c = 0; c < OverviewColumnCount; ++c)
+        setColumnChars(ids, c, c < OverviewFirstByteColumn ? OverviewColumnChars[c] : ByteColumnChars);
+}
+
+void TraceWindow::applyFilter(const QString &text)
+{
+    QString error;
+    const std::optional<TraceFilter> filter = TraceFilter::parse(text, &error);
+    if (!filter) {
+        filterField->setStyleSheet(QStringLiteral("QLineEdit { background: #ffd0d0; }"));
+        filterField->setToolTip(error);
+        return;
+    }
+    filterField->setStyleSheet(QString());
+    filterField->setToolTip(tr("以空格或逗号分隔：ID 或 ID:掩码（十六进制，3 位以内为标准 ID，更长为扩展 ID），"
+                               "~ID 排除，rx / tx，通道名 can0…can4、uart、hub。同类条件任一满足即可，不同类都须满足。"));
+    model->setFilter(*filter);
+    overviewProxy->setTraceFilter(*filter);
+    trace->scrollToBottom();
+    showInfo();
+}
+
+void TraceWindow::setPaused(bool paused)
+{
+    if (pauseButton->isChecked() != paused)
+        pauseButton->setChecked(paused);
+    pauseButton->setText(paused ? tr("继续") : tr("暂停"));
+    if (!paused)
+        refresh();
+}
+
+// Scrolled up, the view holds still: rows dropped above it take the
+// scroll position with them.
+void TraceWindow::refresh()
+{
+    const bool following = atBottom(trace);
+    const int dropped = model->catchUp(pauseButton->isChecked());
+    if (following)
+        trace->scrollToBottom();
+    else if (dropped > 0)
+        trace->verticalScrollBar()->setValue(trace->verticalScrollBar()->value() - dropped);
+    if (!pauseButton->isChecked())
+        overview->catchUp();
+    showInfo();
+}
+
+QString TraceWindow::infoText() const
+{
+    return info->text();
+}
+
+void TraceWindow::showInfo()
+{
+    QString text = tr("已存 %1 帧，显示 %2 帧").arg(store.size()).arg(model->rowCount());
+    if (store.droppedFrames() > 0)
+        text += tr("；只保留最新的帧，已丢弃最早的 %1 帧").arg(store.droppedFrames());
+    if (store.overview().unlistedFrames() > 0)
+        text += tr("；概览已满 %1 个 ID，%2 帧的新 ID 未列出").arg(OverviewMaxIds).arg(store.overview().unlistedFrames());
+    if (!exportNote.isEmpty())
+        text += QStringLiteral("；") + exportNote;
+    if (info->text() != text)
+        info->setText(text);
+}
+
+QByteArray TraceWindow::selectedLogLines() const
+{
+    std::vector<int> rows;
+    const QModelIndexList selected = trace->selectionModel()->selectedRows();
+    rows.reserve(size_t(selected.size()));
+    for (const QModelIndex &index : selected)
+        rows.push_back(index.row());
+    std::sort(rows.begin(), rows.end());
+    QByteArray out;
+    for (int row : rows) {
+        const quint64 serial = model->serialAt(row);
+        if (serial >= store.firstSerial() && !store.at(serial).has(TraceRecord::Damaged))
+            appendFrameLines(out, traceFrame(store.at(serial)));
+    }
+    return out;
+}
+
+void TraceWindow::copySelection() const
+{
+    QApplication::clipboard()->setText(QString::fromLatin1(selectedLogLines()));
+}
+
+// Damaged frames are no CAN frames a log reader could take: they stay out.
+bool TraceWindow::exportShown(const QString &path, QString *reason)
+{
+    FrameRecorder recorder;
+    if (!recorder.start(path, reason))
+        return false;
+    bool failed = false;
+    QString failure;
+    connect(&recorder, &FrameRecorder::failed, this, [&](const QString &why) {
+        failed = true;
+        failure = why;
+    });
+    quint64 damaged = 0;
+    for (int row = 0, n = model->rowCount(); row < n; ++row) {
+        const quint64 serial = model->serialAt(row);
+        if (serial < store.firstSerial())
+            continue;
+        const TraceRecord &record = store.at(serial);
+        if (record.has(TraceRecord::Damaged))
+            ++damaged;
+        else
+            recorder.record(traceFrame(record));
+    }
+    if (!recorder.stop() || failed) {
+        *reason = failure;
+        return false;
+    }
+    exportNote = tr("已导出 %1 行到 %2").arg(recorder.framesWritten()).arg(QDir::toNativeSeparators(path));
+    if (damaged > 0)
+        exportNote += tr("（%1 个损坏的帧未导出）").arg(damaged);
+    showInfo();
+    emit fileWritten(path);
+    return true;
+}
+
+void TraceWindow::chooseExportFile()
+{
+    QString path = QFileDialog::getSaveFileName(this, tr("导出"), dialogFolder(), tr("CAN 日志 (*.log);;所有文件 (*)"));
+    if (path.isEmpty())
+        return;
+    if (QFileInfo(path).suffix().isEmpty())
+        path += QStringLiteral(".log");
+    QString reason;
+    if (!exportShown(path, &reason))
+        QMessageBox::critical(this, tr("导出"), tr("无法导出到 %1：%2").arg(QDir::toNativeSeparators(path), reason));
+}
+
+void TraceWindow::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    refresh();
+    trace->scrollToBottom();
+    refreshTimer.start();
+}
+
+void TraceWindow::hideEvent(QHideEvent *event)
+{
+    refreshTimer.stop();
+    QWidget::hideEvent(event);
+}

@@ -1,0 +1,79 @@
+#ifndef TRACEWINDOW_H
+#define TRACEWINDOW_H
+
+#include <QTimer>
+#include <QWidget>
+
+#include <functional>
+
+class OverviewFilterProxy;
+class OverviewModel;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTableView;
+class TraceModel;
+class TraceStore;
+
+constexpr int TraceRefreshMs = 200; // milliseconds: a frame is on screen within the window's 250 ms
+
+// Every frame on the line as a trace, with a filter, and an overview of the
+// IDs seen: a view of a store that goes on filling while the window is
+// closed or paused.
+class TraceWindow : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit TraceWindow(const TraceStore &store, QWidget *parent = nullptr);
+    ~TraceWindow() override;
+
+    // The filter as typed; a term it cannot read leaves the rows as they were.
+    void applyFilter(const QString &text);
+    void setPaused(bool paused);
+    // Brings the views up to date now, as the refresh does while shown.
+    void refresh();
+    // The shown rows' candump log lines, of the selected rows or all.
+    QByteArray selectedLogLines() const;
+    void copySelection() const;
+    // The shown rows to a candump log file; false with *reason when it failed.
+    bool exportShown(const QString &path, QString *reason);
+    // Where the export's file dialog starts.
+    void setDialogFolder(std::function<QString()> folder) { dialogFolder = std::move(folder); }
+
+    TraceModel &traceModel() { return *model; }
+    OverviewModel &overviewModel() { return *overview; }
+    QTableView *traceView() const { return trace; }
+    QTableView *overviewView() const { return ids; }
+    QString infoText() const;
+
+signals:
+    // A file was written, for the next dialog to start beside it.
+    void fileWritten(const QString &path);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+
+private:
+    void buildLayout();
+    void configureViews();
+    void chooseExportFile();
+    void showInfo();
+
+    const TraceStore &store;
+    TraceModel *model = nullptr;
+    OverviewModel *overview = nullptr;
+    OverviewFilterProxy *overviewProxy = nullptr;
+    QLineEdit *filterField = nullptr;
+    QPushButton *pauseButton = nullptr;
+    QPushButton *exportButton = nullptr;
+    QTableView *trace = nullptr;
+    QTableView *ids = nullptr;
+    QLabel *info = nullptr;
+    QTimer refreshTimer;
+    QString exportNote;
+    std::function<QString()> dialogFolder;
+};
+
+#endif // TRACEWINDOW_H
