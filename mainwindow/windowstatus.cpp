@@ -78,15 +78,13 @@ void WindowStatus::update()
     port->setText(portText);
     display->setText(session.state().receiveDisplayOn ? tr("显示：开") : tr("显示：关（仍在记录）"));
     recording->setText(recorder.isRecording()
-                           ? tr("记录：%1，已写入 %2 帧，校验错 %3")
-                                 .arg(recordingFile)
-                                 .arg(recorder.framesWritten())
-                                 .arg(session.damagedFrameCount())
+                           ? tr("记录：%1，已写入 %2 帧").arg(recordingFile).arg(recorder.framesWritten())
                            : tr("未记录"));
-    traffic->setText(tr("接收 %1 帧，发送 %2 帧，%3 帧/秒，丢弃 %4 字节")
+    traffic->setText(tr("接收 %1 帧，发送 %2 帧，%3 帧/秒，校验错 %4，丢弃 %5 字节")
                          .arg(received)
                          .arg(sent)
                          .arg(framesPerSecond, 0, 'f', 0)
+                         .arg(session.damagedFrameCount())
                          .arg(session.droppedByteCount()));
 }
 

@@ -51,18 +51,19 @@ bool TraceFilter::addTerm(const QString &term, QString *error)
         return true;
     }
     const bool remove = term.startsWith(QLatin1Char('~'));
-    const std::optional<IdTerm> id = parseIdTerm(remove ? term.mid(1) : term, error);
+    const std::optional<IdTerm> id = parseIdTerm(remove ? term.mid(1) : term, term, error);
     if (!id)
         return false;
     (remove ? removeIds : passIds).push_back(*id);
     return true;
 }
 
-std::optional<TraceFilter::IdTerm> TraceFilter::parseIdTerm(const QString &term, QString *error)
+// `term` as typed, for the error.
+std::optional<TraceFilter::IdTerm> TraceFilter::parseIdTerm(const QString &idMask, const QString &term, QString *error)
 {
-    const QString idText = term.section(QLatin1Char(':'), 0, 0);
-    const bool masked = term.contains(QLatin1Char(':'));
-    const QString maskText = term.section(QLatin1Char(':'), 1);
+    const QString idText = idMask.section(QLatin1Char(':'), 0, 0);
+    const bool masked = idMask.contains(QLatin1Char(':'));
+    const QString maskText = idMask.section(QLatin1Char(':'), 1);
     if (!isHex(idText) || (masked && !isHex(maskText))) {
         *error = tr("无法识别的条件“%1”：应为 ID、ID:掩码（十六进制）、~ID、rx、tx 或通道名").arg(term);
         return std::nullopt;

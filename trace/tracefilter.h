@@ -40,7 +40,7 @@ private:
     enum Direction : quint8 { Received = 1, Sent = 2 };
 
     bool addTerm(const QString &term, QString *error);
-    static std::optional<IdTerm> parseIdTerm(const QString &term, QString *error);
+    static std::optional<IdTerm> parseIdTerm(const QString &idMask, const QString &term, QString *error);
 
     std::vector<IdTerm> passIds;
     std::vector<IdTerm> removeIds;

@@ -14,6 +14,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -123,6 +124,8 @@ void TraceWindow::buildLayout()
     copy->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     connect(copy, &QAction::triggered, this, &TraceWindow::copySelection);
     trace->addAction(copy);
+    // The view copies one cell's text on its own when the key reaches it.
+    trace->installEventFilter(this);
     trace->setContextMenuPolicy(Qt::ActionsContextMenu);
 }
 
@@ -271,6 +274,16 @@ void TraceWindow::chooseExportFile()
     QString reason;
     if (!exportShown(path, &reason))
         QMessageBox::critical(this, tr("导出"), tr("无法导出到 %1：%2").arg(QDir::toNativeSeparators(path), reason));
+}
+
+bool TraceWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == trace && event->type() == QEvent::KeyPress
+        && static_cast<QKeyEvent *>(event)->matches(QKeySequence::Copy)) {
+        copySelection();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void TraceWindow::showEvent(QShowEvent *event)

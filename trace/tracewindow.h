@@ -52,6 +52,7 @@ signals:
     void fileWritten(const QString &path);
 
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
 

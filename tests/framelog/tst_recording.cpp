@@ -505,7 +505,7 @@ void RecordingTest::statusBar_showsPortDisplayRecordingAndTraffic()
     f->hub.send(canFrame("00 00 01 23 01") + damaged + canFrame("00 00 01 24 02"));
     QTRY_COMPARE(f->state.frameCount, 3u);
     QTRY_VERIFY2(status().at(2).startsWith(QStringLiteral("记录：capture.log，已写入 ")), qPrintable(status().at(2)));
-    QTRY_VERIFY2(status().at(2).endsWith(QStringLiteral("校验错 1")), qPrintable(status().at(2)));
+    QTRY_VERIFY2(status().at(3).contains(QStringLiteral("，校验错 1，")), qPrintable(status().at(3)));
     QTRY_VERIFY2(status().at(3).startsWith(QStringLiteral("接收 3 帧，发送 0 帧，")), qPrintable(status().at(3)));
     QVERIFY(status().at(3).endsWith(QStringLiteral("丢弃 0 字节")));
 

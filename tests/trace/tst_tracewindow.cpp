@@ -1,0 +1,272 @@
+#include "app/commandline.h"
+#include "support/filedialoganswer.h"
+#include "support/hubtestcase.h"
+#include "trace/overviewmodel.h"
+#include "trace/tracemodel.h"
+#include "trace/tracewindow.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QCommandLineParser>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTableView>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+QByteArray canFrame(const char *payload)
+{
+    return makeFrame(Command::CanFrame, hex(payload));
+}
+
+QByteArray damaged(const char *payload)
+{
+    QByteArray frame = canFrame(payload);
+    frame[frame.size() - 2] = char(frame.at(frame.size() - 2) ^ 0x01);
+    return frame;
+}
+
+QByteArray standardFrames(int n, int firstId = 0)
+{
+    QByteArray bytes;
+    for (int k = 0; k < n; ++k)
+        bytes += encodeLinkFrame(makeCanFrame(quint32(firstId + k) & StandardIdMask, false, false, hex("01 02")));
+    return bytes;
+}
+
+} // namespace
+
+// The trace window on the real window, the test playing the hub.
+class TraceWindowTest : public HubTestCase
+{
+    Q_OBJECT
+
+public:
+    TraceWindowTest() : HubTestCase(Port::Open) {}
+
+private slots:
+    void everyKindOfFrame_inTraceOverviewExportAndCopy();
+    void filter_showsOneIdAndRefusesWhatItCannotRead();
+    void displayOff_traceKeepsEveryFrame();
+    void scrolledUp_holdsStillThenFollowsAgain();
+    void pause_freezesTheViewWhileFramesAreStored();
+    void closed_keepsWhatItHoldsAndWhatCameMeanwhile();
+    void traceOption_opensItAtStart();
+
+private:
+    TraceWindow *openTrace();
+    QStringList row(int r) const;
+    void sendFromWindow(const QString &id, const QString &data, quint8 targets);
+
+    TraceWindow *trace = nullptr;
+};
+
+// Through the frame log's context menu, as a user opens it.
+TraceWindow *TraceWindowTest::openTrace()
+{
+    QAction *action = f->window.findChild<QAction *>(QStringLiteral("actionShowTrace"));
+    if (!action || action->text() != QStringLiteral("帧跟踪") || action->shortcut() != QKeySequence(QStringLiteral("Ctrl+T"))
+        || !f->find<QTableWidget>("table")->actions().contains(action))
+        return nullptr;
+    action->trigger();
+    trace = f->window.findChild<TraceWindow *>(QStringLiteral("traceWindow"));
+    return trace && trace->isVisible() ? trace : nullptr;
+}
+
+QStringList TraceWindowTest::row(int r) const
+{
+    QStringList cells;
+    const TraceModel &model = trace->traceModel();
+    for (int c = TraceDirectionColumn; c < TraceIntervalColumn; ++c)
+        cells << model.index(r, c).data().toString();
+    return cells;
+}
+
+void TraceWindowTest::sendFromWindow(const QString &id, const QString &data, quint8 targets)
+{
+    for (int k = 0; k < 5; ++k)
+        f->check(qPrintable(QStringLiteral("FwCan%1").arg(k)), targets & (1u << k));
+    f->click("forwardDate");
+    f->choose("FrameFormat", QStringLiteral("Dataframe"));
+    f->choose("FrameType", QStringLiteral("stdandard"));
+    f->setText("FrameID", id);
+    f->setText("textEdit_2", data);
+    f->click("sendButton");
+}
+
+void TraceWindowTest::everyKindOfFrame_inTraceOverviewExportAndCopy()
+{
+    QVERIFY(openTrace());
+    sendFromWindow(QStringLiteral("123"), QStringLiteral("11 22"), 0x05);
+    f->hub.send(canFrame("00 00 01 23 aa bb cc") + canFrame("80 00 1a bc de f0 01 02 03") + canFrame("40 00 03 22")
+                + damaged("00 00 01 25 03") + canFrame("00 00 01 23 aa bc cc"));
+    QTRY_COMPARE(trace->traceModel().rowCount(), 6);
+    f->state.transparentOn = true;
+    f->choose("TransFrameType", QStringLiteral("extended"));
+    f->hub.send(hex("12 34 56 78 01 02 03 04 05 06 07 08"));
+    QTRY_COMPARE(trace->traceModel().rowCount(), 7);
+
+    const QList<QStringList> expected = {
+        {"发送", "can0,can2", "123", "标准数据帧", "2", "11 22"},
+        {"接收", "hub", "123", "标准数据帧", "3", "AA BB CC"},
+        {"接收", "hub", "1ABCDEF0", "扩展数据帧", "3", "01 02 03"},
+        {"接收", "hub", "322", "标准远程帧", "0", ""},
+        {"接收", "hub", "125", "标准数据帧（损坏）", "1", "03"},
+        {"接收", "hub", "123", "标准数据帧", "3", "AA BC CC"},
+        {"接收", "hub", "12345678", "扩展数据帧", "8", "01 02 03 04 05 06 07 08"},
+    };
+    for (int r = 0; r < expected.size(); ++r)
+        QCOMPARE(row(r), expected.at(r));
+    QVERIFY(!trace->traceModel().index(5, TraceIntervalColumn).data().toString().isEmpty());
+    QTRY_VERIFY2(f->window.statusText().contains(QStringLiteral("校验错 1")), qPrintable(f->window.statusText()));
+
+    // The overview: one row per channel and ID, the damaged frame in none.
+    QTableView *overview = trace->overviewView();
+    QTRY_COMPARE(overview->model()->rowCount(), 6);
+    QStringList seen;
+    for (int r = 0; r < overview->model()->rowCount(); ++r)
+        seen << overview->model()->index(r, OverviewChannelColumn).data().toString() + QLatin1Char(' ')
+                    + overview->model()->index(r, OverviewIdColumn).data().toString() + QLatin1Char(' ')
+                    + overview->model()->index(r, OverviewCountColumn).data().toString();
+    seen.sort();
+    QCOMPARE(seen, QStringList({"can0 123 1", "can2 123 1", "hub 123 2", "hub 12345678 1", "hub 1ABCDEF0 1",
+                                "hub 322 1"}));
+
+    // Copied and exported as candump log lines; python-can reads the export.
+    trace->traceView()->selectRow(1);
+    QTest::keyClick(trace->traceView(), Qt::Key_C, Qt::ControlModifier);
+    QVERIFY2(QApplication::clipboard()->text().endsWith(QStringLiteral(" hub 123#AABBCC R\n")),
+             qPrintable(QApplication::clipboard()->text()));
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("export"));
+    FileDialogAnswer answer(path);
+    trace->findChild<QPushButton *>(QStringLiteral("traceExport"))->click();
+    QVERIFY(answer.answered);
+    QVERIFY2(trace->infoText().contains(QStringLiteral("1 个损坏的帧未导出")), qPrintable(trace->infoText()));
+    QProcess python;
+    python.start(QStringLiteral(READLOG_PYTHON), {QStringLiteral(READLOG_SCRIPT), path + QStringLiteral(".log")});
+    QVERIFY(python.waitForFinished(60000));
+    QVERIFY2(python.exitCode() == 0, python.readAllStandardError().constData());
+    QStringList read;
+    for (const QString &line : QString::fromUtf8(python.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts))
+        read << line.section(QLatin1Char(' '), 0, 5);
+    QCOMPARE(read, QStringList({"can0 123 0 0 1122 T", "can2 123 0 0 1122 T", "hub 123 0 0 AABBCC R",
+                                "hub 1ABCDEF0 1 0 010203 R", "hub 322 0 1 - R", "hub 123 0 0 AABCCC R",
+                                "hub 12345678 1 0 0102030405060708 R"}));
+}
+
+void TraceWindowTest::filter_showsOneIdAndRefusesWhatItCannotRead()
+{
+    QVERIFY(openTrace());
+    f->hub.send(standardFrames(50, 0x100) + canFrame("80 00 1a bc de f0 01"));
+    QTRY_COMPARE(trace->traceModel().rowCount(), 51);
+    auto *field = trace->findChild<QLineEdit *>(QStringLiteral("traceFilter"));
+    QVERIFY(field);
+    QTest::keyClicks(field, QStringLiteral("120"));
+    QCOMPARE(trace->traceModel().rowCount(), 1);
+    QCOMPARE(row(0).at(2), QStringLiteral("120"));
+    QCOMPARE(trace->overviewView()->model()->rowCount(), 1);
+
+    QTest::keyClicks(field, QStringLiteral(" zz"));
+    QCOMPARE(trace->traceModel().rowCount(), 1);
+    QVERIFY(!field->styleSheet().isEmpty());
+    QVERIFY2(field->toolTip().contains(QStringLiteral("“zz”")), qPrintable(field->toolTip()));
+
+    field->setText(QStringLiteral("~100:700"));
+    QVERIFY(field->styleSheet().isEmpty());
+    QCOMPARE(trace->traceModel().rowCount(), 1);
+    QCOMPARE(row(0).at(2), QStringLiteral("1ABCDEF0"));
+    field->clear();
+    QCOMPARE(trace->traceModel().rowCount(), 51);
+}
+
+// Frames the frame log leaves out while the display is off are traced.
+void TraceWindowTest::displayOff_traceKeepsEveryFrame()
+{
+    constexpr int Frames = 3000;
+    f->click("startOrstop");
+    f->hub.send(standardFrames(Frames));
+    QTRY_COMPARE_WITH_TIMEOUT(f->window.traceStore().size(), qsizetype(Frames), 20000);
+    QCOMPARE(f->state.frameCount, 0u);
+    QVERIFY(openTrace());
+    QCOMPARE(trace->traceModel().rowCount(), Frames);
+    QCOMPARE(row(Frames - 1).at(2), QStringLiteral("%1").arg((Frames - 1) & StandardIdMask, 3, 16, QLatin1Char('0')).toUpper());
+}
+
+void TraceWindowTest::scrolledUp_holdsStillThenFollowsAgain()
+{
+    QVERIFY(openTrace());
+    QScrollBar *bar = trace->traceView()->verticalScrollBar();
+    f->hub.send(standardFrames(500));
+    QTRY_COMPARE(trace->traceModel().rowCount(), 500);
+    QTRY_COMPARE(bar->value(), bar->maximum());
+    QVERIFY(bar->maximum() > 100);
+
+    bar->setValue(100);
+    f->hub.send(standardFrames(500));
+    QTRY_COMPARE(trace->traceModel().rowCount(), 1000);
+    QTRY_VERIFY(bar->maximum() > 600);
+    QCOMPARE(bar->value(), 100);
+
+    bar->setValue(bar->maximum());
+    f->hub.send(standardFrames(10));
+    QTRY_COMPARE(trace->traceModel().rowCount(), 1010);
+    QTRY_COMPARE(bar->value(), bar->maximum());
+}
+
+void TraceWindowTest::pause_freezesTheViewWhileFramesAreStored()
+{
+    QVERIFY(openTrace());
+    auto *pause = trace->findChild<QPushButton *>(QStringLiteral("tracePause"));
+    QVERIFY(pause);
+    f->hub.send(standardFrames(20));
+    QTRY_COMPARE(trace->traceModel().rowCount(), 20);
+    pause->click();
+    QCOMPARE(pause->text(), QStringLiteral("继续"));
+    f->hub.send(standardFrames(30));
+    QTRY_COMPARE(f->window.traceStore().size(), qsizetype(50));
+    trace->refresh();
+    QCOMPARE(trace->traceModel().rowCount(), 20);
+    pause->click();
+    QCOMPARE(pause->text(), QStringLiteral("暂停"));
+    QCOMPARE(trace->traceModel().rowCount(), 50);
+}
+
+void TraceWindowTest::closed_keepsWhatItHoldsAndWhatCameMeanwhile()
+{
+    f->hub.send(standardFrames(5));
+    QTRY_COMPARE(f->window.traceStore().size(), qsizetype(5));
+    QVERIFY(openTrace());
+    QCOMPARE(trace->traceModel().rowCount(), 5);
+    trace->close();
+    f->hub.send(standardFrames(7));
+    QTRY_COMPARE(f->window.traceStore().size(), qsizetype(12));
+    QCOMPARE(trace->traceModel().rowCount(), 5);
+    QVERIFY(openTrace());
+    QCOMPARE(trace->traceModel().rowCount(), 12);
+}
+
+void TraceWindowTest::traceOption_opensItAtStart()
+{
+    QCommandLineParser without;
+    addProgramOptions(without);
+    QVERIFY(without.parse({QStringLiteral("canhub")}));
+    showRequestedTrace(f->window, without);
+    QVERIFY(!f->window.findChild<TraceWindow *>(QStringLiteral("traceWindow")));
+
+    QCommandLineParser parser;
+    addProgramOptions(parser);
+    QVERIFY(parser.parse({QStringLiteral("canhub"), QStringLiteral("--trace")}));
+    showRequestedTrace(f->window, parser);
+    auto *window = f->window.findChild<TraceWindow *>(QStringLiteral("traceWindow"));
+    QVERIFY(window && window->isVisible());
+}
+
+QTEST_MAIN(TraceWindowTest)
+#include "tst_tracewindow.moc"
