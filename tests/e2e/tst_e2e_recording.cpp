@@ -1,8 +1,13 @@
 #include "simsession.h"
 #include "support/filedialoganswer.h"
+#include "trace/overviewmodel.h"
+#include "trace/tracemodel.h"
+#include "trace/tracewindow.h"
 
 #include <QAction>
 #include <QDir>
+#include <QLineEdit>
+#include <QTableView>
 #include <QProcess>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -39,6 +44,8 @@ class RecordingSessionTest : public SimTestCase
 private slots:
     void traffic_readBackFrameForFrame_data();
     void traffic_readBackFrameForFrame();
+    void traffic_tracedFrameForFrameAndOneIdFound_data() { traffic_readBackFrameForFrame_data(); }
+    void traffic_tracedFrameForFrameAndOneIdFound();
 };
 
 void RecordingSessionTest::traffic_readBackFrameForFrame_data()
@@ -104,6 +111,53 @@ void RecordingSessionTest::traffic_readBackFrameForFrame()
         QVERIFY(fields[6].toDouble() >= lastTime);
         lastTime = fields[6].toDouble();
     }
+}
+
+// The trace, opened with Ctrl+T, holds the traffic frame for frame; one ID
+// typed into its filter is the only one shown, and in the overview with
+// its count and period.
+void RecordingSessionTest::traffic_tracedFrameForFrameAndOneIdFound()
+{
+    QFETCH(bool, extended);
+    QFETCH(bool, remote);
+    QFETCH(int, dataLength);
+    constexpr int Count = 300;
+    s->view.window.show();
+    s->view.window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&s->view.window));
+    QTest::keyClick(&s->view.window, Qt::Key_T, Qt::ControlModifier);
+    auto *trace = s->view.window.findChild<TraceWindow *>(QStringLiteral("traceWindow"));
+    QVERIFY(trace && trace->isVisible());
+    const int rowsBefore = trace->traceModel().rowCount();
+
+    const quint32 firstTraffic = s->hub.nextTrafficNumber();
+    SimulatedHub::Traffic traffic;
+    traffic.framesPerSecond = TrafficRate;
+    traffic.count = Count;
+    traffic.extended = extended;
+    traffic.remote = remote;
+    traffic.dataLength = dataLength;
+    s->hub.setTraffic(traffic);
+    QTRY_COMPARE_WITH_TIMEOUT(trace->traceModel().rowCount(), rowsBefore + Count, WaitMs + 2 * Count);
+    for (int k = 0; k < Count; ++k) {
+        const CanFrame frame = trafficFrame(firstTraffic + quint32(k), extended, remote, dataLength);
+        const int row = rowsBefore + k;
+        QCOMPARE(trace->traceModel().index(row, TraceIdColumn).data().toString(), traceIdText(frame.id, extended));
+        QCOMPARE(trace->traceModel().index(row, TraceLengthColumn).data().toInt(), frame.length());
+    }
+
+    const CanFrame wanted = trafficFrame(firstTraffic + Count / 2, extended, remote, dataLength);
+    const QString id = traceIdText(wanted.id, extended);
+    trace->findChild<QLineEdit *>(QStringLiteral("traceFilter"))->setText(id);
+    const int shown = trace->traceModel().rowCount();
+    QVERIFY(shown >= 1);
+    for (int row = 0; row < shown; ++row)
+        QCOMPARE(trace->traceModel().index(row, TraceIdColumn).data().toString(), id);
+    trace->refresh();
+    const QAbstractItemModel *overview = trace->overviewView()->model();
+    QCOMPARE(overview->rowCount(), 1);
+    QCOMPARE(overview->index(0, OverviewIdColumn).data().toString(), id);
+    QCOMPARE(overview->index(0, OverviewCountColumn).data().toInt(), shown);
 }
 
 QTEST_MAIN(RecordingSessionTest)

@@ -1,0 +1,174 @@
+// The trace at work: its share of a core at line rate beside the window
+// without it, a filter changed and the window opened over a million frames,
+// and what a stored frame costs in memory.
+
+#include "bench/pacedhub.h"
+#include "bench/shownwindow.h"
+#include "sim/rawpty.h"
+#include "trace/tracemodel.h"
+#include "trace/tracestore.h"
+#include "trace/tracewindow.h"
+
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTableView>
+
+#include <benchmark/benchmark.h>
+
+#include <ctime>
+#include <memory>
+
+#include <sys/wait.h>
+
+namespace {
+
+constexpr int LineRate = 606;        // frames a second: the serial line full
+constexpr int LineRateSeconds = 30;
+constexpr int BurstMs = 10;
+constexpr int Million = 1000000;
+constexpr int SettleMs = 300;        // for the window to lay out and paint what it shows
+
+void runEventLoop(int ms)
+{
+    QEventLoop run;
+    QTimer::singleShot(ms, &run, &QEventLoop::quit);
+    run.exec();
+}
+
+// Resident memory of this process in bytes.
+qint64 residentBytes()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.value(1).toLongLong() * sysconf(_SC_PAGESIZE);
+}
+
+// A store as a busy bus fills it: 200 IDs, both directions, 8 data bytes.
+void fillStore(TraceStore &store, int frames, qint64 fromUs = 1767175200000000)
+{
+    QByteArray data(8, '\0');
+    for (int n = 0; n < frames; ++n) {
+        for (int i = 0; i < 8; ++i)
+            data[i] = char(n + i);
+        CanFrame frame = makeCanFrame(quint32(0x100 + n % 200), n % 7 == 0, false, data);
+        frame.timeUs = fromUs + qint64(n) * 1650;
+        if (n % 10 == 0) {
+            frame.direction = CanFrame::Direction::Sent;
+            frame.channels = 0x01;
+        }
+        store.append(frame);
+    }
+}
+
+// The window shown at line rate from a hub in its own process, the trace
+// window shown and following beside it (range(0) 1) or never opened (0).
+// CPU share of the window's process.
+void BM_LineRateCpuWithTrace(benchmark::State &state)
+{
+    RawPty pty = openRawPty();
+    if (pty.masterFd < 0) {
+        state.SkipWithError("no pseudo-terminal");
+        return;
+    }
+    MainWindow window;
+    window.listPortsFirst({QString::fromStdString(pty.slavePath)});
+    showExposed(window);
+    window.findChild<QPushButton *>(QStringLiteral("openButton"))->click();
+    if (!window.session().reader().port()) {
+        state.SkipWithError("port not opened");
+        return;
+    }
+    if (state.range(0)) {
+        window.showTrace();
+        showExposed(*window.traceWindow());
+    }
+    const int frameCount = LineRate * LineRateSeconds;
+    const QByteArray bytes = numberedCanFrames(0, frameCount);
+    for (auto _ : state) {
+        const pid_t hub = fork();
+        if (hub == 0)
+            servePaced(pty.masterFd, bytes, int(bytes.size() / frameCount), LineRate, LineRateSeconds, BurstMs);
+        QElapsedTimer clock;
+        clock.start();
+        const std::clock_t cpu0 = std::clock();
+        runEventLoop(LineRateSeconds * 1000);
+        const double cpu = double(std::clock() - cpu0) / CLOCKS_PER_SEC;
+        const double wall = double(clock.elapsed()) / 1000.0;
+        waitpid(hub, nullptr, 0);
+        runEventLoop(SettleMs);
+        state.counters["cpu_percent"] = cpu / wall * 100.0;
+        state.counters["traced"] = double(window.traceStore().size());
+        if (state.range(0)) {
+            const QScrollBar *bar = window.traceWindow()->traceView()->verticalScrollBar();
+            state.counters["following"] = bar->value() == bar->maximum() ? 1 : 0;
+        }
+    }
+    close(pty.masterFd);
+    close(pty.slaveFd);
+}
+// Alternated, so that both see the machine alike.
+BENCHMARK(BM_LineRateCpuWithTrace)->Arg(0)->Arg(1)->Arg(0)->Arg(1)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
+
+// A filter typed over a million stored frames, the window shown: the rows
+// anew and painted.
+void BM_FilterOverMillion(benchmark::State &state)
+{
+    TraceStore store;
+    fillStore(store, Million);
+    TraceWindow window(store);
+    showExposed(window);
+    runEventLoop(SettleMs);
+    const QString filters[] = {QStringLiteral("123"), QStringLiteral("100:700 rx"), QStringLiteral("~150"),
+                               QString()};
+    int k = 0;
+    for (auto _ : state) {
+        window.applyFilter(filters[k++ % 4]);
+        QCoreApplication::processEvents();
+    }
+    state.counters["frames"] = double(store.size());
+}
+BENCHMARK(BM_FilterOverMillion)->Iterations(8)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// The trace window made and shown over a million frames, until painted.
+void BM_OpenOverMillion(benchmark::State &state)
+{
+    TraceStore store;
+    fillStore(store, Million);
+    for (auto _ : state) {
+        auto window = std::make_unique<TraceWindow>(store);
+        showExposed(*window);
+        QCoreApplication::processEvents();
+        benchmark::DoNotOptimize(window->traceModel().rowCount());
+        state.PauseTiming();
+        window.reset();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_OpenOverMillion)->Iterations(5)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// Resident memory a million frames add, and after three million: the
+// store holds the newest million and stays flat.
+void BM_MemoryPerFrame(benchmark::State &state)
+{
+    for (auto _ : state) {
+        const qint64 before = residentBytes();
+        auto store = std::make_unique<TraceStore>();
+        fillStore(*store, Million);
+        const qint64 atMillion = residentBytes();
+        fillStore(*store, 2 * Million, 1767175200000000 + qint64(Million) * 1650);
+        const qint64 atThree = residentBytes();
+        state.counters["bytes_per_frame"] = double(atMillion - before) / Million;
+        state.counters["rss_1M_MB"] = double(atMillion) / 1e6;
+        state.counters["rss_3M_MB"] = double(atThree) / 1e6;
+        state.counters["kept"] = double(store->size());
+    }
+}
+BENCHMARK(BM_MemoryPerFrame)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+} // namespace
