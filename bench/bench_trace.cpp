@@ -26,7 +26,10 @@
 namespace {
 
 constexpr int LineRate = 606;        // frames a second: the serial line full
-constexpr int LineRateSeconds = 30;
+// Seconds of each line-rate run; CANHUB_BENCH_SECONDS for shorter or longer ones.
+const int LineRateSeconds = qEnvironmentVariableIntValue("CANHUB_BENCH_SECONDS") > 0
+                                ? qEnvironmentVariableIntValue("CANHUB_BENCH_SECONDS")
+                                : 20;
 constexpr int BurstMs = 10;
 constexpr int Million = 1000000;
 constexpr int SettleMs = 300;        // for the window to lay out and paint what it shows
@@ -111,8 +114,34 @@ void BM_LineRateCpuWithTrace(benchmark::State &state)
     close(pty.masterFd);
     close(pty.slaveFd);
 }
-// Alternated, so that both see the machine alike.
-BENCHMARK(BM_LineRateCpuWithTrace)->Arg(0)->Arg(1)->Arg(0)->Arg(1)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
+// Alternated three times, so that both see the machine alike.
+BENCHMARK(BM_LineRateCpuWithTrace)->Arg(0)->Arg(1)->Arg(0)->Arg(1)->Arg(0)->Arg(1)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
+
+// One refresh of the shown, following trace as line rate makes it: the
+// frames of 200 ms stored, then caught up with and painted, with the
+// window's overview of 2,048 IDs. range(0): frames already stored.
+void BM_FollowedRefresh(benchmark::State &state)
+{
+    TraceStore store;
+    fillStore(store, int(state.range(0)));
+    TraceWindow window(store);
+    showExposed(window);
+    runEventLoop(SettleMs);
+    constexpr int FramesPerRefresh = LineRate * TraceRefreshMs / 1000;
+    quint32 n = 0;
+    QByteArray data(8, '\0');
+    for (auto _ : state) {
+        for (int k = 0; k < FramesPerRefresh; ++k, ++n) {
+            data[0] = char(n);
+            CanFrame frame = makeCanFrame(n & 0x7FF, false, false, data);
+            frame.timeUs = 1767175200000000 + qint64(n) * 1650;
+            store.append(frame);
+        }
+        window.refresh();
+        QCoreApplication::processEvents();
+    }
+}
+BENCHMARK(BM_FollowedRefresh)->Arg(0)->Arg(Million)->Unit(benchmark::kMicrosecond);
 
 // A filter typed over a million stored frames, the window shown: the rows
 // anew and painted.

@@ -6,6 +6,8 @@
 #include <QBrush>
 #include <QColor>
 
+#include <algorithm>
+
 namespace {
 
 const char *const FixedTitles[OverviewFirstByteColumn] = {
@@ -90,18 +92,43 @@ QVariant OverviewModel::data(const QModelIndex &index, int role) const
     }
 }
 
-// Every row may have changed; there are few of them, one per ID seen.
+// A busy bus changes a few rows between two catch-ups, of thousands of IDs
+// seen: a proxy that sorts or filters re-sorts only what it is told of, and
+// never for the channel and ID, which do not change.
 void OverviewModel::catchUp()
 {
+    const qint64 before = nowUs;
     nowUs = now();
-    const int stored = int(overview.entries().size());
+    const std::vector<IdOverviewEntry> &entries = overview.entries();
+    const int stored = int(entries.size());
     if (stored > shownRows) {
         beginInsertRows({}, shownRows, stored - 1);
         shownRows = stored;
+        shownCounts.resize(size_t(stored), 0);
         endInsertRows();
     }
-    if (shownRows > 0)
-        emit dataChanged(index(0, 0), index(shownRows - 1, OverviewColumnCount - 1));
+    int runStart = -1;
+    for (int row = 0; row < shownRows; ++row) {
+        const IdOverviewEntry &e = entries[size_t(row)];
+        const qint64 lastChange = *std::max_element(e.changedUs.begin(), e.changedUs.end());
+        const bool markEnded = lastChange != NeverChanged && lastChange + ChangedMarkUs > before
+                               && lastChange + ChangedMarkUs <= nowUs;
+        const bool changed = e.count != shownCounts[size_t(row)] || markEnded;
+        shownCounts[size_t(row)] = e.count;
+        if (changed && runStart < 0)
+            runStart = row;
+        if (!changed && runStart >= 0) {
+            rowsChanged(runStart, row - 1);
+            runStart = -1;
+        }
+    }
+    if (runStart >= 0)
+        rowsChanged(runStart, shownRows - 1);
+}
+
+void OverviewModel::rowsChanged(int first, int last)
+{
+    emit dataChanged(index(first, OverviewCountColumn), index(last, OverviewColumnCount - 1));
 }
 
 OverviewFilterProxy::OverviewFilterProxy(const TraceStore &store, QObject *parent)

@@ -8,6 +8,7 @@
 #include <QSortFilterProxyModel>
 
 #include <functional>
+#include <vector>
 
 enum OverviewColumn : int {
     OverviewChannelColumn,
@@ -41,10 +42,15 @@ public:
     void setClock(Clock clock) { now = std::move(clock); }
 
 private:
+    void rowsChanged(int first, int last);
+
     const IdOverview &overview;
     int shownRows = 0;
     Clock now;
     qint64 nowUs = 0; // read once per catch-up, so that a repaint marks alike
+    // Per row, the count it was last shown with: only rows that changed, or
+    // whose mark has just run out, are told to the views.
+    std::vector<quint64> shownCounts;
 };
 
 // The overview's rows that pass the trace's filter, sortable by any column.

@@ -1,6 +1,7 @@
 #include "trace/tracewindow.h"
 
 #include "recording/recorder.h"
+#include "trace/celldelegate.h"
 #include "trace/overviewmodel.h"
 #include "trace/tracemodel.h"
 #include "trace/tracestore.h"
@@ -38,14 +39,21 @@ constexpr int OverviewShare = 1;
 constexpr int TraceColumnChars[TraceColumnCount] = {14, 5, 12, 10, 14, 5, 28, 10};
 constexpr int OverviewColumnChars[OverviewFirstByteColumn] = {6, 10, 10, 9};
 constexpr int ByteColumnChars = 4;
+constexpr int InfoRefreshMs = 1000; // milliseconds
 
 void setColumnChars(QTableView *view, int column, int chars)
 {
     view->setColumnWidth(column, view->fontMetrics().horizontalAdvance(QLatin1Char('0')) * chars + 8);
 }
 
+// Hex digits, names and Chinese labels need no shaping; a repaint of a
+// followed trace lays out every cell it shows.
 void fixRows(QTableView *view)
 {
+    QFont font = view->font();
+    font.setStyleStrategy(QFont::PreferNoShaping);
+    view->setFont(font);
+    view->setItemDelegate(new CellDelegate(view));
     view->verticalHeader()->hide();
     view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     view->verticalHeader()->setDefaultSectionSize(view->fontMetrics().height() + 4);
@@ -179,14 +187,20 @@ void TraceWindow::setPaused(bool paused)
 void TraceWindow::refresh()
 {
     const bool following = atBottom(trace);
+    const int rowsBefore = model->rowCount();
     const int dropped = model->catchUp(pauseButton->isChecked());
+    const int shownRows = trace->viewport()->height() / qMax(1, trace->verticalHeader()->defaultSectionSize());
+    refreshTimer.setInterval(model->rowCount() + dropped - rowsBefore > shownRows ? BusyRefreshMs : TraceRefreshMs);
     if (following)
         trace->scrollToBottom();
     else if (dropped > 0)
         trace->verticalScrollBar()->setValue(trace->verticalScrollBar()->value() - dropped);
     if (!pauseButton->isChecked())
         overview->catchUp();
-    showInfo();
+    // The counts change at every refresh; their line is laid out anew only
+    // once a second.
+    if (!infoShown.isValid() || infoShown.elapsed() >= InfoRefreshMs)
+        showInfo();
 }
 
 QString TraceWindow::infoText() const
@@ -205,6 +219,7 @@ void TraceWindow::showInfo()
         text += QStringLiteral("；") + exportNote;
     if (info->text() != text)
         info->setText(text);
+    infoShown.start();
 }
 
 QByteArray TraceWindow::selectedLogLines() const

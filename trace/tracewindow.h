@@ -1,6 +1,7 @@
 #ifndef TRACEWINDOW_H
 #define TRACEWINDOW_H
 
+#include <QElapsedTimer>
 #include <QTimer>
 #include <QWidget>
 
@@ -15,7 +16,12 @@ class QTableView;
 class TraceModel;
 class TraceStore;
 
-constexpr int TraceRefreshMs = 200; // milliseconds: a frame is on screen within the window's 250 ms
+// Milliseconds: a frame is on screen within 250 ms, as in the main window.
+// When more rows came since the last refresh than the view shows, nobody
+// reads them one by one, and each refresh repaints every row shown: the
+// view then refreshes once a second.
+constexpr int TraceRefreshMs = 250;
+constexpr int BusyRefreshMs = 1000;
 
 // Every frame on the line as a trace, with a filter, and an overview of the
 // IDs seen: a view of a store that goes on filling while the window is
@@ -73,6 +79,7 @@ private:
     QTableView *ids = nullptr;
     QLabel *info = nullptr;
     QTimer refreshTimer;
+    QElapsedTimer infoShown;
     QString exportNote;
     std::function<QString()> dialogFolder;
 };
