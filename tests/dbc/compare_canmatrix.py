@@ -1,0 +1,70 @@
+#!/usr/bin/python3
+"""Decodes a table of frames with our decoder (dbcdump) and with canmatrix and
+fails on any signal whose raw or physical value, or whose presence, differs.
+
+usage: compare_canmatrix.py DBCDUMP FILE.dbc FRAMES
+"""
+import subprocess
+import sys
+
+import canmatrix
+import canmatrix.formats
+
+PHYSICAL_EPSILON = 1e-9  # relative, beyond double rounding of raw * factor + offset
+
+
+def frames_of(path):
+    with open(path) as f:
+        for number, line in enumerate(f, 1):
+            line = line.strip()
+            if line and not line.startswith("#"):
+                ident, data = line.split("#")
+                yield number, int(ident, 16), len(ident) == 8, bytes.fromhex(data)
+
+
+def ours(dump, dbc, frames):
+    out = subprocess.run([dump, dbc, frames], check=True, capture_output=True, text=True).stdout
+    decoded = {}
+    for line in out.splitlines():
+        number, name, raw, physical = line.split()[:4]
+        decoded.setdefault(int(number), {})[name] = (int(raw), float(physical))
+    return decoded
+
+
+def theirs(dbc, frames):
+    matrix = canmatrix.formats.loadp_flat(dbc)
+    decoded = {}
+    for number, ident, extended, data in frames_of(frames):
+        frame = matrix.frame_by_id(canmatrix.ArbitrationId(id=ident, extended=extended))
+        if frame is None:
+            sys.exit(f"canmatrix has no frame {ident:X} (line {number})")
+        decoded[number] = {name: (int(s.raw_value), float(s.phys_value))
+                           for name, s in frame.decode(data).items()}
+    return decoded
+
+
+def main():
+    dump, dbc, frames = sys.argv[1:4]
+    a, b = ours(dump, dbc, frames), theirs(dbc, frames)
+    differences = 0
+    compared = 0
+    for number in sorted(set(a) | set(b)):
+        mine, other = a.get(number, {}), b.get(number, {})
+        for name in sorted(set(mine) | set(other)):
+            compared += 1
+            if name not in mine or name not in other:
+                print(f"line {number} {name}: listed by {'us' if name in mine else 'canmatrix'} only")
+                differences += 1
+                continue
+            (raw, physical), (raw2, physical2) = mine[name], other[name]
+            close = abs(physical - physical2) <= PHYSICAL_EPSILON * max(1.0, abs(physical2))
+            if raw != raw2 or not close:
+                print(f"line {number} {name}: ours raw {raw} physical {physical!r}, "
+                      f"canmatrix raw {raw2} physical {physical2!r}")
+                differences += 1
+    print(f"{compared} signal values of {len(b)} frames compared, {differences} differ")
+    return 1 if differences or not compared else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
