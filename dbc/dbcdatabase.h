@@ -90,6 +90,7 @@ public:
     // The whole file or nothing: a file with a syntax error gives the error
     // and an empty database.
     static DbcLoad parse(const QByteArray &text, const QString &fileName);
+    // The file at `path`, named by its name without the folder.
     static DbcLoad load(const QString &path);
 
     // Takes in the messages of `more`. A message whose ID (and ID type) is

@@ -9,13 +9,17 @@
 #include <QVector>
 #include <QtGlobal>
 
+#include <optional>
+
 struct DecodedSignal
 {
     const DbcSignal *signal = nullptr; // into the database the message came from
     // The signal runs past the frame's data: no value, the rest is 0.
     bool missing = false;
     quint64 rawBits = 0; // the signal's bits, least significant bit at bit 0
-    qint64 raw = 0;      // the raw value: two's complement for a signed signal
+    // The raw value: two's complement for a signed signal, the bits for an
+    // unsigned one (negative only for 64-bit values from 2^63: show rawBits).
+    qint64 raw = 0;
     double physical = 0; // raw * factor + offset
     QString valueText;   // the VAL_ text for the raw value; empty when none
     // Outside [minimum, maximum], where the file gives a range.
