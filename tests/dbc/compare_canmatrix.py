@@ -3,6 +3,17 @@
 fails on any signal whose raw or physical value, or whose presence, differs.
 
 usage: compare_canmatrix.py DBCDUMP FILE.dbc FRAMES
+
+Where canmatrix reads a DBC file otherwise than we do (none of it is in
+reference.dbc; we keep to the DBC convention):
+- it decodes only frames exactly as long as the BO_ says; we decode any
+  length and give the signals past the data as missing;
+- it computes physical values in Decimal; we in double, hence the epsilon;
+- it renames messages and signals by their SystemMessageLongSymbol and
+  SystemSignalLongSymbol attributes; we read no attributes and keep the names
+  of BO_ and SG_;
+- it reads mNM (multiplexing in levels, with SG_MUL_VAL_); we take it as mN;
+- it reads the file as Latin-1; we as UTF-8, or Latin-1 where that fails.
 """
 import subprocess
 import sys

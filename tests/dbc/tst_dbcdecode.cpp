@@ -52,6 +52,8 @@ const QByteArray MuxMessage = "BO_ 100 Mux: 8 Ecu\n"
 
 } // namespace
 
+Q_DECLARE_METATYPE(DbcSignal::ByteOrder)
+
 // Frames' data read as signals: the bits in both byte orders, raw and
 // physical values, value texts, ranges, multiplexing and frames too short.
 class DbcDecodeTest : public QObject
