@@ -104,11 +104,9 @@ public:
     const QStringList &fileNames() const { return files; }
     bool isEmpty() const { return messageList.isEmpty(); }
 
-    // The parser's way in: adds or replaces one message; true when it replaced one.
-    bool insert(DbcMessage message);
-    void addFileName(const QString &fileName) { files.append(fileName); }
-
 private:
+    // Adds or replaces one message; true when it replaced one.
+    bool insert(DbcMessage message);
     static constexpr quint32 ExtendedFlag = 0x80000000u; // in the key as in a BO_ ID
     static quint32 key(quint32 id, bool extended) { return id | (extended ? ExtendedFlag : 0u); }
     QVector<DbcMessage> messageList;

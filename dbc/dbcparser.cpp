@@ -543,7 +543,7 @@ DbcLoad DbcDatabase::parse(const QByteArray &text, const QString &fileName)
         QVector<DbcMessage> messages = parser.run();
         for (DbcMessage &m : messages)
             load.database.insert(std::move(m));
-        load.database.addFileName(fileName);
+        load.database.files.append(fileName);
     } catch (const Failure &failure) {
         load.database = DbcDatabase();
         load.error = DbcError{fileName, failure.line, failure.column, failure.expected};
