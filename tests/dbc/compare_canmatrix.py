@@ -1,6 +1,7 @@
 #!/usr/bin/python3
 """Decodes a table of frames with our decoder (dbcdump) and with canmatrix and
-fails on any signal whose raw or physical value, or whose presence, differs.
+fails on any signal whose raw or physical value, value text or presence
+differs.
 
 usage: compare_canmatrix.py DBCDUMP FILE.dbc FRAMES
 
@@ -13,7 +14,10 @@ reference.dbc; we keep to the DBC convention):
   SystemSignalLongSymbol attributes; we read no attributes and keep the names
   of BO_ and SG_;
 - it reads mNM (multiplexing in levels, with SG_MUL_VAL_); we take it as mN;
-- it reads the file as Latin-1; we as UTF-8, or Latin-1 where that fails.
+- it reads the file as Latin-1; we as UTF-8, or Latin-1 where that fails;
+- its named_value looks the VAL_ texts up by the physical value; VAL_ gives
+  raw values, as we read them, so its table is looked up here by the raw value
+  (reference.dbc's Temp, with a factor and offset, shows the difference).
 """
 import subprocess
 import sys
@@ -37,8 +41,8 @@ def ours(dump, dbc, frames):
     out = subprocess.run([dump, dbc, frames], check=True, capture_output=True, text=True).stdout
     decoded = {}
     for line in out.splitlines():
-        number, name, raw, physical = line.split()[:4]
-        decoded.setdefault(int(number), {})[name] = (int(raw), float(physical))
+        number, name, raw, physical, text = line.split("\t")
+        decoded.setdefault(int(number), {})[name] = (int(raw), float(physical), text)
     return decoded
 
 
@@ -49,7 +53,7 @@ def theirs(dbc, frames):
         frame = matrix.frame_by_id(canmatrix.ArbitrationId(id=ident, extended=extended))
         if frame is None:
             sys.exit(f"canmatrix has no frame {ident:X} (line {number})")
-        decoded[number] = {name: (int(s.raw_value), float(s.phys_value))
+        decoded[number] = {name: (int(s.raw_value), float(s.phys_value), s.signal.values.get(s.raw_value, ""))
                            for name, s in frame.decode(data).items()}
     return decoded
 
@@ -67,11 +71,11 @@ def main():
                 print(f"line {number} {name}: listed by {'us' if name in mine else 'canmatrix'} only")
                 differences += 1
                 continue
-            (raw, physical), (raw2, physical2) = mine[name], other[name]
+            (raw, physical, text), (raw2, physical2, text2) = mine[name], other[name]
             close = abs(physical - physical2) <= PHYSICAL_EPSILON * max(1.0, abs(physical2))
-            if raw != raw2 or not close:
-                print(f"line {number} {name}: ours raw {raw} physical {physical!r}, "
-                      f"canmatrix raw {raw2} physical {physical2!r}")
+            if raw != raw2 or not close or text != text2:
+                print(f"line {number} {name}: ours raw {raw} physical {physical!r} text {text!r}, "
+                      f"canmatrix raw {raw2} physical {physical2!r} text {text2!r}")
                 differences += 1
     print(f"{compared} signal values of {len(b)} frames compared, {differences} differ")
     return 1 if differences or not compared else 0

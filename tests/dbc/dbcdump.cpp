@@ -1,7 +1,8 @@
 // Decodes the frames of a file (one "ID#DATA" a line, an 8-digit ID is
 // extended, '#' starts a comment line) with a DBC file and prints each
-// signal listed as "line signal raw physical", physical with 17 digits:
-// what tests/dbc/compare_canmatrix.py checks against another decoder.
+// signal listed as "line signal raw physical text", tab-separated, physical
+// with 17 digits, text the value text or nothing: what
+// tests/dbc/compare_canmatrix.py checks against another decoder.
 
 #include "dbc/dbcdecode.h"
 #include "recording/candumplog.h"
@@ -43,8 +44,8 @@ int main(int argc, char **argv)
         const auto *data = reinterpret_cast<const quint8 *>(frame->data.constData());
         for (const DecodedSignal &d : decodeSignals(*message, data, frame->length())) {
             const QByteArray raw = d.signal->isSigned ? QByteArray::number(d.raw) : QByteArray::number(d.rawBits);
-            std::printf("%d %s %s %.17g%s\n", lineNumber, qPrintable(d.signal->name), raw.constData(),
-                        d.physical, d.missing ? " missing" : "");
+            std::printf("%d\t%s\t%s\t%.17g\t%s\n", lineNumber, qPrintable(d.signal->name), raw.constData(),
+                        d.physical, d.valueText.toUtf8().constData());
         }
     }
     return 0;
