@@ -1,5 +1,6 @@
 #include "dbc/dbcdatabase.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -41,6 +42,7 @@ private slots:
     void add_laterFileReplacesSameId();
     void load_unreadableFileSaysWhy();
     void lookup_findsEachOf500Messages();
+    void truncated_everyPrefixLoadsWholeOrFailsInside();
 };
 
 void DbcParserTest::message_readsEveryFieldOfItsSignals()
@@ -337,6 +339,32 @@ void DbcParserTest::lookup_findsEachOf500Messages()
         QCOMPARE(m->name, QStringLiteral("M%1").arg(i));
     }
     QVERIFY(!db.message(1, false));
+}
+
+// A file cut off anywhere (a copy broken off, a download not finished) loads
+// what it holds or fails at a place inside it, never beyond its end.
+void DbcParserTest::truncated_everyPrefixLoadsWholeOrFailsInside()
+{
+    QFile file(QStringLiteral(REFERENCE_DBC));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray whole = file.readAll();
+    QVERIFY(DbcDatabase::parse(whole, FileName).ok());
+    int failed = 0;
+    for (int cut = 0; cut < whole.size(); ++cut) {
+        const QByteArray text = whole.left(cut);
+        const DbcLoad load = DbcDatabase::parse(text, FileName);
+        if (load.ok())
+            continue;
+        ++failed;
+        QVERIFY(load.database.isEmpty());
+        const int lines = int(text.count('\n')) + 1;
+        QVERIFY2(load.error->line >= 1 && load.error->line <= lines, qPrintable(load.error->text()));
+        const int lineStart = int(text.lastIndexOf('\n')) + 1;
+        if (load.error->line == lines)
+            QVERIFY2(load.error->column <= int(text.size()) - lineStart + 1, qPrintable(load.error->text()));
+    }
+    // Most cuts fall inside a statement.
+    QVERIFY(failed > whole.size() / 2);
 }
 
 QTEST_GUILESS_MAIN(DbcParserTest)
