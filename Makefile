@@ -62,6 +62,7 @@ test-asan: setup
 bench: build
 	$(BUILD)/bench/bench_receive
 	$(BUILD)/bench/bench_window
+	$(BUILD)/bench/bench_dbc
 	[ ! -x $(BUILD)/bench/bench_session ] || $(BUILD)/bench/bench_session
 	[ ! -x $(BUILD)/bench/bench_flood ] || $(BUILD)/bench/bench_flood
 	[ ! -x $(BUILD)/bench/bench_sendtools ] || $(BUILD)/bench/bench_sendtools

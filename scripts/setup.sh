@@ -8,7 +8,7 @@ packages=(
   xvfb xauth fonts-wqy-microhei
   libbenchmark-dev
   clang libclang-rt-14-dev
-  python3-can python3-serial can-utils
+  python3-can python3-serial python3-canmatrix can-utils
   dpkg-dev file desktop-file-utils
 )
 
