@@ -12,6 +12,7 @@ namespace {
 
 const QString RecordOption = QStringLiteral("record");
 const QString TraceOption = QStringLiteral("trace");
+const QString DbcOption = QStringLiteral("dbc");
 
 QStringList argumentList(int argc, char *argv[])
 {
@@ -65,6 +66,7 @@ void addProgramOptions(QCommandLineParser &parser)
                                  QStringLiteral("[端口…]"));
     addRecordOption(parser);
     addTraceOption(parser);
+    addDbcOption(parser);
 }
 
 void addRecordOption(QCommandLineParser &parser)
@@ -88,6 +90,19 @@ void showRequestedTrace(MainWindow &window, const QCommandLineParser &parser)
 {
     if (parser.isSet(TraceOption))
         window.showTrace();
+}
+
+void addDbcOption(QCommandLineParser &parser)
+{
+    parser.addOption({DbcOption, QStringLiteral("用 DBC 文件 FILE 在“帧跟踪”中解码帧（可多次给出）。"), QStringLiteral("FILE")});
+}
+
+bool loadRequestedDbc(MainWindow &window, const QCommandLineParser &parser)
+{
+    bool loaded = true;
+    for (const QString &path : parser.values(DbcOption))
+        loaded = window.loadDbc(path) && loaded;
+    return loaded;
 }
 
 std::optional<int> answerBeforeGui(QCommandLineParser &parser, int argc, char *argv[])

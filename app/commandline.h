@@ -19,6 +19,12 @@ void startRequestedRecording(MainWindow &window, const QCommandLineParser &parse
 void addTraceOption(QCommandLineParser &parser);
 void showRequestedTrace(MainWindow &window, const QCommandLineParser &parser);
 
+// --dbc FILE, any number of times, which canhub and canhub-demo share: the
+// trace decodes frames with these files from the start.
+void addDbcOption(QCommandLineParser &parser);
+// False after saying on the terminal and in a box why a file was not loaded.
+bool loadRequestedDbc(MainWindow &window, const QCommandLineParser &parser);
+
 // Answers --help, --help-all and --version, and says so when there is no
 // display to show the window on, all before any GUI object exists: Qt ends
 // the process when its platform finds no display. Returns the exit code

@@ -19,6 +19,7 @@ int main(int argc, char *argv[])
     presentMainWindow(window);
     window.show();
     startRequestedRecording(window, parser);
+    loadRequestedDbc(window, parser);
     showRequestedTrace(window, parser);
     return app.exec();
 }

@@ -70,6 +70,9 @@ public:
     const TraceStore &traceStore() const { return traceFrames; }
     TraceWindow *traceWindow();
     void showTrace();
+    // One more DBC file for the trace; false after saying why not, in a box
+    // and on the terminal.
+    bool loadDbc(const QString &path);
 
 private slots:
     void on_clearButton_clicked();

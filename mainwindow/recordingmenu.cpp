@@ -161,10 +161,21 @@ TraceWindow *MainWindow::traceWindow()
     if (!trace) {
         trace = new TraceWindow(traceFrames, this);
         trace->setDialogFolder([this] { return dialogFolder(); });
-        connect(trace, &TraceWindow::fileWritten, this,
+        connect(trace, &TraceWindow::fileUsed, this,
                 [this](const QString &path) { lastFolder = QFileInfo(path).absolutePath(); });
     }
     return trace;
+}
+
+bool MainWindow::loadDbc(const QString &path)
+{
+    QString reason;
+    if (traceWindow()->loadDbc(path, &reason))
+        return true;
+    const QString message = tr("无法载入 DBC 文件 %1：%2").arg(shownPath(path), reason);
+    tellTerminal(message);
+    showError(message);
+    return false;
 }
 
 void MainWindow::showTrace()

@@ -17,6 +17,7 @@ int main(int argc, char *argv[])
     addSimOptions(parser, QStringLiteral("0.5"));
     addRecordOption(parser);
     addTraceOption(parser);
+    addDbcOption(parser);
     if (const std::optional<int> exitCode = answerBeforeGui(parser, argc, argv))
         return *exitCode;
 
@@ -40,6 +41,7 @@ int main(int argc, char *argv[])
     presentMainWindow(window);
     window.show();
     startRequestedRecording(window, parser);
+    loadRequestedDbc(window, parser);
     showRequestedTrace(window, parser);
     QTextStream(stdout) << "Simulated hub on " << hub.slavePath() << Qt::endl;
     return app.exec();

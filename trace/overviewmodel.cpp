@@ -1,5 +1,6 @@
 #include "trace/overviewmodel.h"
 
+#include "dbc/dbcdatabase.h"
 #include "session/wallclock.h"
 #include "trace/tracemodel.h"
 
@@ -13,6 +14,7 @@ namespace {
 const char *const FixedTitles[OverviewFirstByteColumn] = {
     QT_TRANSLATE_NOOP("OverviewModel", "通道"),
     QT_TRANSLATE_NOOP("OverviewModel", "ID"),
+    QT_TRANSLATE_NOOP("OverviewModel", "报文"),
     QT_TRANSLATE_NOOP("OverviewModel", "次数"),
     QT_TRANSLATE_NOOP("OverviewModel", "周期(ms)"),
 };
@@ -78,6 +80,12 @@ QVariant OverviewModel::data(const QModelIndex &index, int role) const
         return sorting ? QVariant(int(e.interface)) : QVariant(QLatin1String(traceInterfaceName(e.interface)));
     case OverviewIdColumn:
         return sorting ? QVariant(quint64(e.id) | (quint64(e.extended) << 32)) : QVariant(traceIdText(e.id, e.extended));
+    case OverviewMessageColumn: {
+        const DbcMessage *message = dbc ? dbc->message(e.id, e.extended) : nullptr;
+        if (message)
+            return message->name;
+        return sorting ? QVariant(QString()) : QVariant();
+    }
     case OverviewCountColumn:
         return QVariant(e.count);
     case OverviewPeriodColumn:
@@ -124,6 +132,13 @@ void OverviewModel::catchUp()
     }
     if (runStart >= 0)
         rowsChanged(runStart, shownRows - 1);
+}
+
+void OverviewModel::setDatabase(const DbcDatabase *database)
+{
+    dbc = database;
+    if (shownRows > 0)
+        emit dataChanged(index(0, OverviewMessageColumn), index(shownRows - 1, OverviewMessageColumn));
 }
 
 void OverviewModel::rowsChanged(int first, int last)

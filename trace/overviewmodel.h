@@ -8,11 +8,14 @@
 #include <QSortFilterProxyModel>
 
 #include <functional>
+
+class DbcDatabase;
 #include <vector>
 
 enum OverviewColumn : int {
     OverviewChannelColumn,
     OverviewIdColumn,
+    OverviewMessageColumn, // the DBC message's name
     OverviewCountColumn,
     OverviewPeriodColumn,
     OverviewFirstByteColumn, // D0; D1 … D7 follow
@@ -39,12 +42,15 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
     void catchUp();
+    // Names the rows' messages from now on; null: none.
+    void setDatabase(const DbcDatabase *database);
     void setClock(Clock clock) { now = std::move(clock); }
 
 private:
     void rowsChanged(int first, int last);
 
     const IdOverview &overview;
+    const DbcDatabase *dbc = nullptr;
     int shownRows = 0;
     Clock now;
     qint64 nowUs = 0; // read once per catch-up, so that a repaint marks alike

@@ -1,5 +1,7 @@
 #include "trace/tracemodel.h"
 
+#include "dbc/dbcdatabase.h"
+
 #include <QBrush>
 #include <QColor>
 
@@ -10,6 +12,7 @@ namespace {
 const char *const ColumnTitles[TraceColumnCount] = {
     QT_TRANSLATE_NOOP("TraceModel", "时间"), QT_TRANSLATE_NOOP("TraceModel", "方向"),
     QT_TRANSLATE_NOOP("TraceModel", "通道"), QT_TRANSLATE_NOOP("TraceModel", "ID"),
+    QT_TRANSLATE_NOOP("TraceModel", "报文"),
     QT_TRANSLATE_NOOP("TraceModel", "帧类型"), QT_TRANSLATE_NOOP("TraceModel", "长度"),
     QT_TRANSLATE_NOOP("TraceModel", "数据"), QT_TRANSLATE_NOOP("TraceModel", "间隔(ms)"),
 };
@@ -131,6 +134,10 @@ QVariant TraceModel::text(const TraceRecord &record, quint64 serial, int column)
         return traceChannelText(record.interfaces);
     case TraceIdColumn:
         return traceIdText(record.id, record.has(TraceRecord::Extended));
+    case TraceMessageColumn:
+        if (const DbcMessage *message = dbc ? dbc->message(record.id, record.has(TraceRecord::Extended)) : nullptr)
+            return message->name;
+        return {};
     case TraceTypeColumn:
         return traceTypeText(record);
     case TraceLengthColumn:
@@ -144,6 +151,13 @@ QVariant TraceModel::text(const TraceRecord &record, quint64 serial, int column)
     default:
         return {};
     }
+}
+
+void TraceModel::setDatabase(const DbcDatabase *database)
+{
+    dbc = database;
+    if (rowCount() > 0)
+        emit dataChanged(index(0, TraceMessageColumn), index(rowCount() - 1, TraceMessageColumn));
 }
 
 void TraceModel::setFilter(const TraceFilter &filter)

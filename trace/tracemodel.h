@@ -6,6 +6,8 @@
 
 #include <QAbstractTableModel>
 
+class DbcDatabase;
+
 #include <vector>
 
 // The trace's columns, left to right.
@@ -14,6 +16,7 @@ enum TraceColumn : int {
     TraceDirectionColumn,
     TraceChannelColumn,
     TraceIdColumn,
+    TraceMessageColumn, // the DBC message's name
     TraceTypeColumn,
     TraceLengthColumn,
     TraceDataColumn,
@@ -45,6 +48,9 @@ public:
     // Returns how many rows went from the top.
     int catchUp(bool dropOnly = false);
 
+    // Names the rows' messages from now on; null: none.
+    void setDatabase(const DbcDatabase *database);
+
     quint64 serialAt(int row) const { return all ? allFirst + quint64(row) : rows[size_t(row)]; }
 
 private:
@@ -52,6 +58,7 @@ private:
     QVariant text(const TraceRecord &record, quint64 serial, int column) const;
 
     const TraceStore &store;
+    const DbcDatabase *dbc = nullptr;
     TraceFilter shownFilter;
     // With a filter that passes everything the rows are a range of serials;
     // otherwise a list of them.

@@ -1,8 +1,10 @@
 #include "trace/tracewindow.h"
 
+#include "dbc/dbccsv.h"
 #include "recording/recorder.h"
 #include "trace/celldelegate.h"
 #include "trace/overviewmodel.h"
+#include "trace/signalmodel.h"
 #include "trace/tracemodel.h"
 #include "trace/tracestore.h"
 
@@ -11,6 +13,7 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFileDialog>
+#include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -36,8 +39,10 @@ constexpr int OverviewShare = 1;
 
 // Column widths in characters of the view's font, so that a larger font
 // keeps every text whole.
-constexpr int TraceColumnChars[TraceColumnCount] = {14, 5, 12, 10, 14, 5, 28, 10};
-constexpr int OverviewColumnChars[OverviewFirstByteColumn] = {6, 10, 10, 9};
+constexpr int TraceColumnChars[TraceColumnCount] = {14, 5, 12, 10, 18, 14, 5, 28, 10};
+constexpr int OverviewColumnChars[OverviewFirstByteColumn] = {6, 10, 18, 10, 9};
+constexpr int SignalColumnChars[SignalColumnCount] = {24, 20, 12, 16};
+constexpr int SignalShare = 1;
 constexpr int ByteColumnChars = 4;
 constexpr int InfoRefreshMs = 1000; // milliseconds
 
@@ -77,6 +82,7 @@ TraceWindow::TraceWindow(const TraceStore &s, QWidget *parent)
     , model(new TraceModel(s, this))
     , overview(new OverviewModel(s, this))
     , overviewProxy(new OverviewFilterProxy(s, this))
+    , signalRows(new SignalModel(this))
     , dialogFolder(QDir::homePath)
 {
     setObjectName(QStringLiteral("traceWindow"));
@@ -103,6 +109,12 @@ void TraceWindow::buildLayout()
     pauseButton->setCheckable(true);
     exportButton = new QPushButton(tr("导出…"), this);
     exportButton->setObjectName(QStringLiteral("traceExport"));
+    loadDbcButton = new QPushButton(tr("载入DBC…"), this);
+    loadDbcButton->setObjectName(QStringLiteral("traceLoadDbc"));
+    exportSignalsButton = new QPushButton(tr("导出信号…"), this);
+    exportSignalsButton->setObjectName(QStringLiteral("traceExportSignals"));
+    signalPane = new QTableView(this);
+    signalPane->setObjectName(QStringLiteral("signalView"));
     trace = new QTableView(this);
     trace->setObjectName(QStringLiteral("traceView"));
     ids = new QTableView(this);
@@ -114,11 +126,15 @@ void TraceWindow::buildLayout()
     bar->addWidget(filterField, 1);
     bar->addWidget(pauseButton);
     bar->addWidget(exportButton);
+    bar->addWidget(loadDbcButton);
+    bar->addWidget(exportSignalsButton);
     auto *split = new QSplitter(Qt::Vertical, this);
     split->addWidget(trace);
+    split->addWidget(signalPane);
     split->addWidget(ids);
     split->setStretchFactor(0, TraceShare);
-    split->setStretchFactor(1, OverviewShare);
+    split->setStretchFactor(1, SignalShare);
+    split->setStretchFactor(2, OverviewShare);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(bar);
     layout->addWidget(split, 1);
@@ -127,6 +143,8 @@ void TraceWindow::buildLayout()
     connect(filterField, &QLineEdit::textChanged, this, &TraceWindow::applyFilter);
     connect(pauseButton, &QPushButton::toggled, this, &TraceWindow::setPaused);
     connect(exportButton, &QPushButton::clicked, this, &TraceWindow::chooseExportFile);
+    connect(loadDbcButton, &QPushButton::clicked, this, &TraceWindow::chooseDbcFile);
+    connect(exportSignalsButton, &QPushButton::clicked, this, &TraceWindow::chooseSignalExportFile);
     auto *copy = new QAction(tr("复制为 candump 日志"), trace);
     copy->setShortcut(QKeySequence::Copy);
     copy->setShortcutContext(Qt::WidgetWithChildrenShortcut);
@@ -153,6 +171,88 @@ void TraceWindow::configureViews()
     ids->sortByColumn(OverviewIdColumn, Qt::AscendingOrder);
     for (int c = 0; c < OverviewColumnCount; ++c)
         setColumnChars(ids, c, c < OverviewFirstByteColumn ? OverviewColumnChars[c] : ByteColumnChars);
+
+    signalPane->setModel(signalRows);
+    fixRows(signalPane);
+    for (int c = 0; c < SignalColumnCount; ++c)
+        setColumnChars(signalPane, c, SignalColumnChars[c]);
+    signalPane->horizontalHeader()->setStretchLastSection(true);
+    connect(trace->selectionModel(), &QItemSelectionModel::currentRowChanged, this, &TraceWindow::showSelectedSignals);
+    showDbcState();
+}
+
+// Without a DBC file the window shows no trace of one: no message names, no
+// signal pane, nothing to export of signals.
+void TraceWindow::showDbcState()
+{
+    const bool loaded = !database.isEmpty() || !database.fileNames().isEmpty();
+    trace->setColumnHidden(TraceMessageColumn, !loaded);
+    ids->setColumnHidden(OverviewMessageColumn, !loaded);
+    signalPane->setVisible(loaded);
+    exportSignalsButton->setEnabled(loaded);
+    setWindowTitle(loaded ? tr("帧跟踪 — %1").arg(database.fileNames().join(QStringLiteral("、"))) : tr("帧跟踪"));
+    model->setDatabase(loaded ? &database : nullptr);
+    overview->setDatabase(loaded ? &database : nullptr);
+    showSelectedSignals();
+}
+
+bool TraceWindow::loadDbc(const QString &path, QString *reason)
+{
+    const DbcLoad load = DbcDatabase::load(path);
+    if (!load.ok()) {
+        *reason = load.error->text();
+        return false;
+    }
+    // The views hold no pointer into the database while it grows.
+    signalRows->showFrame(nullptr, TraceRecord());
+    database.add(load.database);
+    showDbcState();
+    return true;
+}
+
+void TraceWindow::showSelectedSignals()
+{
+    const QModelIndex current = trace->selectionModel()->currentIndex();
+    const quint64 serial = current.isValid() ? model->serialAt(current.row()) : 0;
+    if (!current.isValid() || serial < store.firstSerial()) {
+        signalRows->showFrame(nullptr, TraceRecord());
+        return;
+    }
+    const TraceRecord &record = store.at(serial);
+    signalRows->showFrame(database.message(record.id, record.has(TraceRecord::Extended)), record);
+}
+
+// Times as the trace shows them: seconds since the port was opened.
+bool TraceWindow::exportSignals(const QString &path, QString *reason)
+{
+    QByteArray out = dbcCsvHeader();
+    int frames = 0;
+    for (int row = 0, n = model->rowCount(); row < n; ++row) {
+        const quint64 serial = model->serialAt(row);
+        if (serial < store.firstSerial())
+            continue;
+        const TraceRecord &r = store.at(serial);
+        const DbcMessage *message = database.message(r.id, r.has(TraceRecord::Extended));
+        if (!message || r.has(TraceRecord::Damaged) || r.has(TraceRecord::Remote))
+            continue;
+        DbcCsvRow csv;
+        csv.timeUs = r.timeUs - store.originUs(serial);
+        csv.id = r.id;
+        csv.extended = r.has(TraceRecord::Extended);
+        csv.message = message->name;
+        csv.decoded = decodeSignals(*message, r.data, r.storedLength());
+        appendDbcCsvRows(out, csv);
+        ++frames;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(out) != out.size() || !file.flush()) {
+        *reason = file.errorString();
+        return false;
+    }
+    exportNote = tr("已导出 %1 帧的信号到 %2").arg(frames).arg(QDir::toNativeSeparators(path));
+    showInfo();
+    emit fileUsed(path);
+    return true;
 }
 
 void TraceWindow::applyFilter(const QString &text)
@@ -275,7 +375,7 @@ bool TraceWindow::exportShown(const QString &path, QString *reason)
     if (damaged > 0)
         exportNote += tr("（%1 个损坏的帧未导出）").arg(damaged);
     showInfo();
-    emit fileWritten(path);
+    emit fileUsed(path);
     return true;
 }
 
@@ -299,6 +399,30 @@ bool TraceWindow::eventFilter(QObject *watched, QEvent *event)
         return true;
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void TraceWindow::chooseDbcFile()
+{
+    const QString path = QFileDialog::getOpenFileName(this, tr("载入DBC"), dialogFolder(), tr("DBC 文件 (*.dbc);;所有文件 (*)"));
+    if (path.isEmpty())
+        return;
+    QString reason;
+    if (!loadDbc(path, &reason))
+        QMessageBox::critical(this, tr("载入DBC"), tr("无法载入 %1：%2").arg(QDir::toNativeSeparators(path), reason));
+    else
+        emit fileUsed(path);
+}
+
+void TraceWindow::chooseSignalExportFile()
+{
+    QString path = QFileDialog::getSaveFileName(this, tr("导出信号"), dialogFolder(), tr("CSV 文件 (*.csv);;所有文件 (*)"));
+    if (path.isEmpty())
+        return;
+    if (QFileInfo(path).suffix().isEmpty())
+        path += QStringLiteral(".csv");
+    QString reason;
+    if (!exportSignals(path, &reason))
+        QMessageBox::critical(this, tr("导出信号"), tr("无法导出到 %1：%2").arg(QDir::toNativeSeparators(path), reason));
 }
 
 void TraceWindow::showEvent(QShowEvent *event)

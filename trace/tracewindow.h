@@ -1,6 +1,8 @@
 #ifndef TRACEWINDOW_H
 #define TRACEWINDOW_H
 
+#include "dbc/dbcdatabase.h"
+
 #include <QElapsedTimer>
 #include <QTimer>
 #include <QWidget>
@@ -8,6 +10,7 @@
 #include <functional>
 
 class OverviewFilterProxy;
+class SignalModel;
 class OverviewModel;
 class QLabel;
 class QLineEdit;
@@ -44,6 +47,13 @@ public:
     void copySelection() const;
     // The shown rows to a candump log file; false with *reason when it failed.
     bool exportShown(const QString &path, QString *reason);
+    // Decodes the rows with one more DBC file from now on; false with
+    // *reason (naming line and column) when the file cannot be read, and
+    // then nothing of it is taken.
+    bool loadDbc(const QString &path, QString *reason);
+    const DbcDatabase &dbc() const { return database; }
+    // The decoded signals of the shown rows to a CSV file, one signal a row.
+    bool exportSignals(const QString &path, QString *reason);
     // Where the export's file dialog starts.
     void setDialogFolder(std::function<QString()> folder) { dialogFolder = std::move(folder); }
 
@@ -51,11 +61,12 @@ public:
     OverviewModel &overviewModel() { return *overview; }
     QTableView *traceView() const { return trace; }
     QTableView *overviewView() const { return ids; }
+    QTableView *signalView() const { return signalPane; }
     QString infoText() const;
 
 signals:
-    // A file was written, for the next dialog to start beside it.
-    void fileWritten(const QString &path);
+    // A file was written or read, for the next dialog to start beside it.
+    void fileUsed(const QString &path);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -66,6 +77,10 @@ private:
     void buildLayout();
     void configureViews();
     void chooseExportFile();
+    void chooseDbcFile();
+    void chooseSignalExportFile();
+    void showSelectedSignals();
+    void showDbcState();
     void showInfo();
 
     const TraceStore &store;
@@ -75,6 +90,11 @@ private:
     QLineEdit *filterField = nullptr;
     QPushButton *pauseButton = nullptr;
     QPushButton *exportButton = nullptr;
+    QPushButton *loadDbcButton = nullptr;
+    QPushButton *exportSignalsButton = nullptr;
+    SignalModel *signalRows = nullptr;
+    QTableView *signalPane = nullptr;
+    DbcDatabase database;
     QTableView *trace = nullptr;
     QTableView *ids = nullptr;
     QLabel *info = nullptr;

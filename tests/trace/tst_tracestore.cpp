@@ -249,7 +249,8 @@ void TraceStoreTest::model_cellTexts()
     const auto row = [&model](int r) {
         QStringList cells;
         for (int c = 0; c < TraceColumnCount; ++c)
-            cells << model.index(r, c).data().toString();
+            if (c != TraceMessageColumn)
+                cells << model.index(r, c).data().toString();
         return cells;
     };
     QCOMPARE(row(0), QStringList({"1.500000", "接收", "hub", "012", "标准数据帧", "2", "0A FF", ""}));

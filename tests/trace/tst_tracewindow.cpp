@@ -8,7 +8,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QBrush>
 #include <QCommandLineParser>
+#include <QFile>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -58,6 +60,8 @@ private slots:
     void pause_freezesTheViewWhileFramesAreStored();
     void closed_keepsWhatItHoldsAndWhatCameMeanwhile();
     void traceOption_opensItAtStart();
+    void dbc_namesMessagesDecodesTheSelectedFrameAndExportsCsv();
+    void dbc_fileWithAnErrorLoadsNothingAndSaysWhere();
 
 private:
     TraceWindow *openTrace();
@@ -84,7 +88,8 @@ QStringList TraceWindowTest::row(int r) const
     QStringList cells;
     const TraceModel &model = trace->traceModel();
     for (int c = TraceDirectionColumn; c < TraceIntervalColumn; ++c)
-        cells << model.index(r, c).data().toString();
+        if (c != TraceMessageColumn)
+            cells << model.index(r, c).data().toString();
     return cells;
 }
 
@@ -266,6 +271,119 @@ void TraceWindowTest::traceOption_opensItAtStart()
     showRequestedTrace(f->window, parser);
     auto *window = f->window.findChild<TraceWindow *>(QStringLiteral("traceWindow"));
     QVERIFY(window && window->isVisible());
+}
+
+namespace {
+
+const char *const EngineDbc = R"(VERSION ""
+NS_ :
+	BA_
+BS_:
+BU_: Hub Panel
+
+BO_ 291 Engine: 3 Hub
+ SG_ Speed : 0|16@1+ (0.5,0) [0|100] "km/h" Panel
+ SG_ Mode : 16|8@1+ (1,0) [0|3] "" Panel
+
+BO_ 2596069104 Body: 3 Hub
+ SG_ Temp : 7|8@0- (1,-40) [-40|85] "degC" Panel
+
+CM_ SG_ 291 Speed "Vehicle speed";
+BA_ "GenMsgCycleTime" BO_ 291 100;
+VAL_ 291 Mode 0 "Off" 1 "On" ;
+)";
+
+QString writeFile(const QTemporaryDir &dir, const QString &name, const QByteArray &text)
+{
+    const QString path = dir.filePath(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size())
+        return {};
+    return path;
+}
+
+} // namespace
+
+// Loaded from the command line as --dbc does: the message names in the trace
+// and the overview, the selected frame's signals, and the shown rows' signals
+// as CSV.
+void TraceWindowTest::dbc_namesMessagesDecodesTheSelectedFrameAndExportsCsv()
+{
+    QTemporaryDir dir;
+    const QString path = writeFile(dir, QStringLiteral("engine.dbc"), EngineDbc);
+    QCommandLineParser parser;
+    addProgramOptions(parser);
+    QVERIFY(parser.parse({QStringLiteral("canhub"), QStringLiteral("--dbc"), path}));
+    QVERIFY(loadRequestedDbc(f->window, parser));
+    QVERIFY(openTrace());
+    QCOMPARE(trace->windowTitle(), QStringLiteral("帧跟踪 — engine.dbc"));
+    QVERIFY(!trace->traceView()->isColumnHidden(TraceMessageColumn));
+    QVERIFY(trace->signalView()->isVisible());
+
+    f->hub.send(canFrame("00 00 01 23 10 00 01") + canFrame("80 00 1a bc de f0 ff") + canFrame("00 00 03 21 01")
+                + canFrame("00 00 01 23 ff 00 07"));
+    QTRY_COMPARE(trace->traceModel().rowCount(), 4);
+    const auto message = [this](int r) { return trace->traceModel().index(r, TraceMessageColumn).data().toString(); };
+    QCOMPARE(message(0), QStringLiteral("Engine"));
+    QCOMPARE(message(1), QStringLiteral("Body"));
+    QCOMPARE(message(2), QString());
+    QTRY_VERIFY(trace->overviewView()->model()->rowCount() == 3);
+    QStringList names;
+    for (int r = 0; r < 3; ++r)
+        names << trace->overviewView()->model()->index(r, OverviewMessageColumn).data().toString();
+    names.sort();
+    QCOMPARE(names, QStringList({"", "Body", "Engine"}));
+
+    const QAbstractItemModel *signalRows = trace->signalView()->model();
+    const auto signalRow = [signalRows](int r) {
+        QStringList cells;
+        for (int c = 0; c < signalRows->columnCount(); ++c)
+            cells << signalRows->index(r, c).data().toString();
+        return cells;
+    };
+    trace->traceView()->selectRow(0);
+    QCOMPARE(signalRows->rowCount(), 2);
+    QCOMPARE(signalRow(0), QStringList({"Speed", "8.0 km/h", "16", ""}));
+    QCOMPARE(signalRows->index(0, 0).data(Qt::ToolTipRole).toString(), QStringLiteral("Vehicle speed"));
+    QCOMPARE(signalRow(1), QStringList({"Mode", "1", "1", "On"}));
+    trace->traceView()->selectRow(1);
+    QCOMPARE(signalRow(0), QStringList({"Temp", "-41 degC", "-1", ""}));
+    QVERIFY(signalRows->index(0, 1).data(Qt::ForegroundRole).value<QBrush>().style() != Qt::NoBrush);
+    trace->traceView()->selectRow(3);
+    QCOMPARE(signalRow(0), QStringList({"Speed", "127.5 km/h", "255", ""}));
+    QVERIFY(signalRows->index(0, 1).data(Qt::ForegroundRole).isValid()); // above its maximum of 100
+    trace->traceView()->selectRow(2);
+    QCOMPARE(signalRows->rowCount(), 0);
+
+    const QString csv = dir.filePath(QStringLiteral("signals.csv"));
+    QString reason;
+    QVERIFY2(trace->exportSignals(csv, &reason), qPrintable(reason));
+    QFile file(csv);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = file.readAll().split('\n');
+    QCOMPARE(lines.size(), 7); // header, 5 signals, nothing after the last line end
+    QCOMPARE(lines[0], QByteArray("time,id,message,signal,value,unit\r"));
+    QVERIFY2(lines[1].endsWith(",123,Engine,Speed,8.0,km/h\r"), lines[1].constData());
+    QVERIFY2(lines[2].endsWith(",123,Engine,Mode,1,\r"), lines[2].constData());
+    QVERIFY2(lines[3].endsWith(",1ABCDEF0,Body,Temp,-41,degC\r"), lines[3].constData());
+    QVERIFY2(lines[5].endsWith(",123,Engine,Mode,7,\r"), lines[5].constData());
+}
+
+void TraceWindowTest::dbc_fileWithAnErrorLoadsNothingAndSaysWhere()
+{
+    QTemporaryDir dir;
+    const QString good = writeFile(dir, QStringLiteral("engine.dbc"), EngineDbc);
+    QByteArray broken(EngineDbc);
+    broken.replace("SG_ Mode : 16|8@1+", "SG_ Mode : 16|8@3+");
+    const QString bad = writeFile(dir, QStringLiteral("broken.dbc"), broken);
+    QVERIFY(f->window.loadDbc(good));
+    QVERIFY(!f->window.loadDbc(bad));
+    QCOMPARE(f->boxes.boxes.size(), 1);
+    QVERIFY2(f->boxes.boxes.first().text.contains(QStringLiteral("broken.dbc 第9行")), qPrintable(f->boxes.boxes.first().text));
+    f->boxes.boxes.clear();
+    QVERIFY(openTrace());
+    QCOMPARE(trace->windowTitle(), QStringLiteral("帧跟踪 — engine.dbc"));
+    QCOMPARE(trace->dbc().messages().size(), 2);
 }
 
 QTEST_MAIN(TraceWindowTest)
