@@ -2,6 +2,7 @@
 // without it, a filter changed and the window opened over a million frames,
 // and what a stored frame costs in memory.
 
+#include "bench/dbcfile.h"
 #include "bench/pacedhub.h"
 #include "bench/shownwindow.h"
 #include "sim/rawpty.h"
@@ -15,10 +16,12 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTableView>
+#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
 #include <ctime>
+#include <limits>
 #include <memory>
 
 #include <sys/wait.h>
@@ -33,6 +36,7 @@ const int LineRateSeconds = qEnvironmentVariableIntValue("CANHUB_BENCH_SECONDS")
 constexpr int BurstMs = 10;
 constexpr int Million = 1000000;
 constexpr int SettleMs = 300;        // for the window to lay out and paint what it shows
+constexpr int DbcMessages = 500;
 
 void runEventLoop(int ms)
 {
@@ -49,6 +53,17 @@ qint64 residentBytes()
         return 0;
     const QList<QByteArray> fields = statm.readAll().split(' ');
     return fields.value(1).toLongLong() * sysconf(_SC_PAGESIZE);
+}
+
+// A DBC file of 500 messages, IDs 100 to 2F3: a quarter of the traffic's IDs.
+bool loadDbc(TraceWindow &window)
+{
+    QTemporaryDir dir;
+    QFile file(dir.filePath(QStringLiteral("bench.dbc")));
+    const QByteArray text = dbcText(std::numeric_limits<qsizetype>::max(), DbcMessages);
+    QString reason;
+    return file.open(QIODevice::WriteOnly) && file.write(text) == text.size() && file.flush()
+           && window.loadDbc(file.fileName(), &reason);
 }
 
 // A store as a busy bus fills it: 200 IDs, both directions, 8 data bytes.
@@ -69,7 +84,8 @@ void fillStore(TraceStore &store, int frames, qint64 fromUs = 1767175200000000)
 }
 
 // The window shown at line rate from a hub in its own process, the trace
-// window shown and following beside it (range(0) 1) or never opened (0).
+// window never opened (range(0) 0), shown and following beside it (1), and
+// so with a DBC file of 500 messages loaded (2).
 // CPU share of the window's process.
 void BM_LineRateCpuWithTrace(benchmark::State &state)
 {
@@ -89,6 +105,10 @@ void BM_LineRateCpuWithTrace(benchmark::State &state)
     if (state.range(0)) {
         window.showTrace();
         showExposed(*window.traceWindow());
+    }
+    if (state.range(0) == 2 && !loadDbc(*window.traceWindow())) {
+        state.SkipWithError("DBC file not loaded");
+        return;
     }
     const int frameCount = LineRate * LineRateSeconds;
     const QByteArray bytes = numberedCanFrames(0, frameCount);
@@ -115,17 +135,25 @@ void BM_LineRateCpuWithTrace(benchmark::State &state)
     close(pty.slaveFd);
 }
 // Alternated three times, so that both see the machine alike.
-BENCHMARK(BM_LineRateCpuWithTrace)->Arg(0)->Arg(1)->Arg(0)->Arg(1)->Arg(0)->Arg(1)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_LineRateCpuWithTrace)->Arg(0)->Arg(1)->Arg(2)->Arg(0)->Arg(1)->Arg(2)->Arg(0)->Arg(1)->Arg(2)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
 
 // One refresh of the shown, following trace as line rate makes it: the
-// frames of 200 ms stored, then caught up with and painted, with the
-// window's overview of 2,048 IDs. range(0): frames already stored.
+// frames of a refresh stored, then caught up with and painted, with the
+// window's overview of 2,048 IDs. range(0): frames already stored; range(1)
+// 1: a DBC file of 500 messages loaded, a row selected.
 void BM_FollowedRefresh(benchmark::State &state)
 {
     TraceStore store;
     fillStore(store, int(state.range(0)));
     TraceWindow window(store);
     showExposed(window);
+    if (state.range(1) && !loadDbc(window)) {
+        state.SkipWithError("DBC file not loaded");
+        return;
+    }
+    window.refresh();
+    if (state.range(1))
+        window.traceView()->selectRow(window.traceModel().rowCount() - 1);
     runEventLoop(SettleMs);
     constexpr int FramesPerRefresh = LineRate * TraceRefreshMs / 1000;
     quint32 n = 0;
@@ -141,7 +169,12 @@ void BM_FollowedRefresh(benchmark::State &state)
         QCoreApplication::processEvents();
     }
 }
-BENCHMARK(BM_FollowedRefresh)->Arg(0)->Arg(Million)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FollowedRefresh)
+    ->Args({0, 0})
+    ->Args({0, 1})
+    ->Args({Million, 0})
+    ->Args({Million, 1})
+    ->Unit(benchmark::kMicrosecond);
 
 // A filter typed over a million stored frames, the window shown: the rows
 // anew and painted.

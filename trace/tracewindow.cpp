@@ -32,15 +32,15 @@
 
 namespace {
 
-constexpr int StartWidth = 900;   // pixels
+constexpr int StartWidth = 1000;  // pixels
 constexpr int StartHeight = 640;  // pixels
 constexpr int TraceShare = 3;     // of the height, against the overview's 1
 constexpr int OverviewShare = 1;
 
 // Column widths in characters of the view's font, so that a larger font
 // keeps every text whole.
-constexpr int TraceColumnChars[TraceColumnCount] = {14, 5, 12, 10, 18, 14, 5, 28, 10};
-constexpr int OverviewColumnChars[OverviewFirstByteColumn] = {6, 10, 18, 10, 9};
+constexpr int TraceColumnChars[TraceColumnCount] = {12, 5, 9, 9, 14, 12, 5, 25, 9};
+constexpr int OverviewColumnChars[OverviewFirstByteColumn] = {6, 9, 14, 9, 9};
 constexpr int SignalColumnChars[SignalColumnCount] = {24, 20, 12, 16};
 constexpr int SignalShare = 1;
 constexpr int ByteColumnChars = 4;
