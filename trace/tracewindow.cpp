@@ -381,14 +381,25 @@ bool TraceWindow::exportShown(const QString &path, QString *reason)
 
 void TraceWindow::chooseExportFile()
 {
-    QString path = QFileDialog::getSaveFileName(this, tr("导出"), dialogFolder(), tr("CAN 日志 (*.log);;所有文件 (*)"));
+    exportTo(tr("导出"), tr("CAN 日志 (*.log);;所有文件 (*)"), QStringLiteral(".log"), &TraceWindow::exportShown);
+}
+
+void TraceWindow::chooseSignalExportFile()
+{
+    exportTo(tr("导出信号"), tr("CSV 文件 (*.csv);;所有文件 (*)"), QStringLiteral(".csv"), &TraceWindow::exportSignals);
+}
+
+// Readers of these files go by the extension: a name without one gets it.
+void TraceWindow::exportTo(const QString &title, const QString &filter, const QString &extension, Exporter exporter)
+{
+    QString path = QFileDialog::getSaveFileName(this, title, dialogFolder(), filter);
     if (path.isEmpty())
         return;
     if (QFileInfo(path).suffix().isEmpty())
-        path += QStringLiteral(".log");
+        path += extension;
     QString reason;
-    if (!exportShown(path, &reason))
-        QMessageBox::critical(this, tr("导出"), tr("无法导出到 %1：%2").arg(QDir::toNativeSeparators(path), reason));
+    if (!(this->*exporter)(path, &reason))
+        QMessageBox::critical(this, title, tr("无法导出到 %1：%2").arg(QDir::toNativeSeparators(path), reason));
 }
 
 bool TraceWindow::eventFilter(QObject *watched, QEvent *event)
@@ -411,18 +422,6 @@ void TraceWindow::chooseDbcFile()
         QMessageBox::critical(this, tr("载入DBC"), tr("无法载入 %1：%2").arg(QDir::toNativeSeparators(path), reason));
     else
         emit fileUsed(path);
-}
-
-void TraceWindow::chooseSignalExportFile()
-{
-    QString path = QFileDialog::getSaveFileName(this, tr("导出信号"), dialogFolder(), tr("CSV 文件 (*.csv);;所有文件 (*)"));
-    if (path.isEmpty())
-        return;
-    if (QFileInfo(path).suffix().isEmpty())
-        path += QStringLiteral(".csv");
-    QString reason;
-    if (!exportSignals(path, &reason))
-        QMessageBox::critical(this, tr("导出信号"), tr("无法导出到 %1：%2").arg(QDir::toNativeSeparators(path), reason));
 }
 
 void TraceWindow::showEvent(QShowEvent *event)

@@ -79,6 +79,8 @@ private:
     void chooseExportFile();
     void chooseDbcFile();
     void chooseSignalExportFile();
+    using Exporter = bool (TraceWindow::*)(const QString &path, QString *reason);
+    void exportTo(const QString &title, const QString &filter, const QString &extension, Exporter exporter);
     void showSelectedSignals();
     void showDbcState();
     void showInfo();
