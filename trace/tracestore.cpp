@@ -34,6 +34,8 @@ void TraceStore::setInterval(TraceRecord &record)
                         | (quint64(record.interfaces) << 33);
     auto it = lastOfId.find(key);
     if (it == lastOfId.end()) {
+        if (lastOfId.size() >= IntervalIdsMax)
+            lastOfId.clear();
         lastOfId.insert(key, record.timeUs);
         return;
     }

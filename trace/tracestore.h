@@ -13,6 +13,9 @@
 
 constexpr qsizetype TraceKeptFrames = 1000000; // the newest frames always kept
 constexpr int TraceBatchShift = 16;            // 65,536 frames (2 MB) dropped at a time
+// IDs whose last frame is remembered for the interval; a line flooded with
+// garbage that happens to pass for frames starts them over beyond this.
+constexpr int IntervalIdsMax = 1 << 20;
 
 // Every frame the session saw on the line since the program started, sent
 // and received, the damaged ones marked: the newest TraceKeptFrames at
