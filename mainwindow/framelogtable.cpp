@@ -1,5 +1,6 @@
 #include "mainwindow/framelogtable.h"
 
+#include "mainwindow/unshapedfont.h"
 #include "protocol/payloads.h"
 
 #include <QCoreApplication>
@@ -44,6 +45,15 @@ void writeTableRow(QTableWidget *table, int row, const LogRowTexts &texts)
     }
 }
 
+// Every text a row or the header may show.
+QString logTextSample(const QStringList &labels)
+{
+    QStringList texts = labels;
+    texts << SentDirection << ReceivedDirection << ReceivedDataFrame << SentDataFrame << RemoteFrame << StandardId
+          << ExtendedId << RawFrameInfo << RawDataLength << QStringLiteral("0123456789 -0x") << receivedHexSample();
+    return texts.join(QLatin1Char(' '));
+}
+
 } // namespace
 
 // A link frame's length column is its length byte, a received one's read
@@ -78,6 +88,12 @@ FrameLogTable::FrameLogTable(QTableWidget *table)
     table->horizontalHeader()->setDefaultSectionSize(LogColumnWidth);
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table->setColumnWidth(DataColumn, LogDataColumnWidth);
+    // Every repaint lays out each cell's text again.
+    if (laysOutSameUnshaped(table->font(), logTextSample(labels))) {
+        QFont font = table->font();
+        font.setStyleStrategy(QFont::PreferNoShaping);
+        table->setFont(font);
+    }
 }
 
 // Takes the ring's next row and moves the ring on; the texts are made only
@@ -91,10 +107,12 @@ void FrameLogTable::addRow(quint32 number, const CanFrame &frame)
         flush();
 }
 
+// A table that does not repaint now is written when it does.
 void FrameLogTable::endRead()
 {
     inRead = false;
-    flush();
+    if (table->viewport()->updatesEnabled())
+        flush();
 }
 
 void FrameLogTable::flush()

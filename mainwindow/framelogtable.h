@@ -33,7 +33,8 @@ using LogRowTexts = std::array<QString, LogColumnCount>;
 
 // The frame log: the form's ten-row table as a ring, one row per frame the
 // session logs. Rows logged within a read reach the table when the read has
-// been handled: of a read of many frames only the last ten are ever seen.
+// been handled, or while its repaints are held when they end: of many frames
+// only the last ten are ever seen.
 class FrameLogTable
 {
 public:
@@ -44,9 +45,10 @@ public:
     void addRow(quint32 number, const CanFrame &frame);
     // The row the next entry overwrites.
     int nextRow() const { return logRow; }
+    // The rows held back into the table.
+    void flush();
 
 private:
-    void flush();
 
     QTableWidget *table;
     qint32 logRow = 0;

@@ -92,6 +92,7 @@ void MainWindow::connectSession()
     });
     connect(&hub, &HubSession::bytesShown, this, [this](const QByteArray &read) { receiveWindow->showReceivedBytes(read); });
     connect(&hub, &HubSession::readFinished, this, [this] { frameLog->endRead(); });
+    connect(receiveWindow.get(), &ReceiveWindow::repaintDue, this, [this] { frameLog->flush(); });
     connect(&hub, &HubSession::frameLogged, this,
             [this](quint32 number, const CanFrame &frame) { frameLog->addRow(number, frame); });
     // The trace keeps every frame from the start, whether shown or not.

@@ -1,5 +1,6 @@
 #include "mainwindow/receivewindow.h"
 
+#include "mainwindow/unshapedfont.h"
 #include "protocol/linkframe.h"
 #include "session/receivetiming.h"
 
@@ -8,6 +9,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextOption>
 
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -15,36 +17,16 @@
 
 namespace {
 
-// Each piece of at most ReceivedBytesPerLine bytes as one "接收←" line.
-QString receivedLines(const QByteArray &read)
-{
-    static const QString prefix = QStringLiteral("接收←");
-    const auto *bytes = reinterpret_cast<const quint8 *>(read.constData());
-    QString text;
-    text.reserve(read.size() * 3 + (read.size() / ReceivedBytesPerLine + 1) * (prefix.size() + 1));
-    for (int at = 0; at < read.size(); at += ReceivedBytesPerLine) {
-        text += prefix;
-        text += hexText(bytes + at, qMin(ReceivedBytesPerLine, read.size() - at));
-        text += QLatin1Char('\n');
-    }
-    return text;
-}
-
 // Where the oldest lines end that a trim removes; 0 while within the bounds.
-int trimPosition(const QTextDocument &doc)
+int trimPosition(const QTextDocument &doc, int lines)
 {
     int cut = 0;
-    const int lines = doc.blockCount();
     if (lines > ReceiveWindowMaxLines)
-        cut = doc.findBlockByNumber(lines - ReceiveWindowKeptLines).position();
+        cut = lineStart(doc, lines - ReceiveWindowKeptLines);
     const int chars = doc.characterCount();
     if (chars > ReceiveWindowMaxChars) {
         // Whole lines only: the first line that starts inside the kept part.
-        const int keepFrom = chars - ReceiveWindowKeptChars;
-        QTextBlock first = doc.findBlock(keepFrom);
-        if (first.position() < keepFrom && first.next().isValid())
-            first = first.next();
-        cut = qMax(cut, first.position());
+        cut = qMax(cut, nextLineStart(doc, chars - ReceiveWindowKeptChars));
     }
     return cut;
 }
@@ -70,6 +52,13 @@ ReceiveWindow::ReceiveWindow(QTextEdit *view, const QList<QWidget *> &alsoHeld, 
     view->setReadOnly(true);
     view->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     keepLargeBlocksMapped();
+    if (laysOutSameUnshaped(view->document()->defaultFont(), receivedHexSample()))
+        hexFormat.setFontStyleStrategy(QFont::PreferNoShaping);
+    // Left to right as the window is: else the layout searches every line
+    // for the direction of its first letter, each time it lays one out.
+    QTextOption option = view->document()->defaultTextOption();
+    option.setTextDirection(Qt::LeftToRight);
+    view->document()->setDefaultTextOption(option);
     // The scroll bar is not opaque, so the box behind it repaints too.
     held.prepend(view->verticalScrollBar());
     held.prepend(view->viewport());
@@ -82,11 +71,18 @@ ReceiveWindow::ReceiveWindow(QTextEdit *view, const QList<QWidget *> &alsoHeld, 
 // scrolled up to read older ones.
 void ReceiveWindow::appendToLastLine(const QString &text)
 {
+    insertHeldText();
+    insertAtEnd(text);
+}
+
+void ReceiveWindow::insertAtEnd(const QString &text)
+{
     QScrollBar *bar = view->verticalScrollBar();
     const bool following = bar->value() >= bar->maximum();
     QTextCursor cursor(view->document());
     cursor.movePosition(QTextCursor::End);
-    cursor.insertText(text);
+    cursor.insertText(text, hexFormat);
+    lineBreaks += int(text.count(ReceivedLineBreak));
     trim();
     if (following)
         bar->setValue(bar->maximum());
@@ -94,30 +90,92 @@ void ReceiveWindow::appendToLastLine(const QString &text)
 
 void ReceiveWindow::appendStatusLine(const QString &line)
 {
+    insertHeldText();
+    lastLineReceived = false;
     view->append(line);
+    // append() takes the format of the text before.
+    QTextCursor cursor(view->document()->lastBlock());
+    cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+    cursor.setCharFormat(statusFormat);
     trim();
 }
 
+// A frame cut between two reads of one burst (the first was taken because
+// its bytes had waited their longest, not because the line went quiet)
+// shows on one line.
 void ReceiveWindow::showReceivedBytes(const QByteArray &read)
 {
-    appendEcho(receivedLines(read));
+    const auto *bytes = reinterpret_cast<const quint8 *>(read.constData());
+    const int n = int(read.size());
+    int joined = 0;
+    if (lastLineReceived && cutMidFrame && previousReadCut && n > 0 && bytes[0] != StartByte) {
+        joined = receivedLineEnd(read, 0, ReceivedBytesPerLine - lastLineBytes);
+        // Only the tail of a frame joins: bytes without a frame end stay apart.
+        if (bytes[joined - 1] != EndByte)
+            joined = 0;
+    }
+    if (joined > 0)
+        removeLastLineEnd();
+    else if (heldText.isEmpty() && !view->document()->lastBlock().text().isEmpty())
+        heldText += QLatin1Char('\n'); // a status line before would otherwise run into the bytes
+    appendReceivedLines(heldText, read, joined);
+    if (!displayHeld || heldText.size() > HeldTextChars)
+        insertHeldText();
+    // The bytes the last line holds now.
+    int lastStart = joined;
+    for (int at = joined; at < n; at = receivedLineEnd(read, at, ReceivedBytesPerLine))
+        lastStart = at;
+    lastLineBytes = lastStart == joined && joined == n ? lastLineBytes + n : n - lastStart;
+    cutMidFrame = n > 0 && bytes[n - 1] != EndByte;
+    lastLineReceived = true;
+    previousReadCut = currentReadCut;
+}
+
+// The line before ended with its line feed: the tail goes before it.
+void ReceiveWindow::removeLastLineEnd()
+{
+    if (!heldText.isEmpty()) {
+        heldText.chop(1);
+        return;
+    }
+    QTextCursor cursor(view->document());
+    cursor.movePosition(QTextCursor::End);
+    cursor.movePosition(QTextCursor::PreviousCharacter, QTextCursor::KeepAnchor);
+    cursor.removeSelectedText();
+}
+
+void ReceiveWindow::insertHeldText()
+{
+    if (heldText.isEmpty())
+        return;
+    QString text;
+    text.swap(heldText);
+    insertAtEnd(text);
 }
 
 // A status line before it would otherwise run into the bytes.
 void ReceiveWindow::appendEcho(const QString &text)
 {
+    insertHeldText();
+    lastLineReceived = false;
     const bool lastLineEmpty = view->document()->lastBlock().text().isEmpty();
     appendToLastLine(lastLineEmpty ? text : QLatin1Char('\n') + text);
+}
+
+int ReceiveWindow::lineCount() const
+{
+    return view->document()->blockCount() + lineBreaks;
 }
 
 void ReceiveWindow::trim()
 {
     QTextDocument *doc = view->document();
-    const int cut = trimPosition(*doc);
+    const int cut = trimPosition(*doc, lineCount());
     if (cut == 0)
         return;
     QTextCursor cursor(doc);
     cursor.setPosition(cut, QTextCursor::KeepAnchor);
+    lineBreaks -= int(cursor.selectedText().count(ReceivedLineBreak));
     cursor.removeSelectedText();
 }
 
@@ -132,12 +190,10 @@ void ReceiveWindow::setUpdates(bool on)
 // that bytes reach the screen later than the longest wait of a read.
 void ReceiveWindow::holdRepaint(int waitedMs)
 {
+    currentReadCut = waitedMs >= RxMaxWaitMs;
     const int left = qBound(0, RxMaxWaitMs - waitedMs, DisplayRefreshMs);
     if (!displayRefresh.isActive() || left == 0) {
-        if (displayHeld) {
-            displayHeld = false;
-            setUpdates(true);
-        }
+        release();
         displayRefresh.start(DisplayRefreshMs);
         return;
     }
@@ -149,16 +205,29 @@ void ReceiveWindow::holdRepaint(int waitedMs)
     setUpdates(false);
 }
 
-void ReceiveWindow::refresh()
+// What was held back goes in before the views repaint.
+void ReceiveWindow::release()
 {
     if (!displayHeld)
         return;
     displayHeld = false;
+    insertHeldText();
+    emit repaintDue();
     setUpdates(true);
+}
+
+void ReceiveWindow::refresh()
+{
+    if (!displayHeld)
+        return;
+    release();
     displayRefresh.start(DisplayRefreshMs);
 }
 
 void ReceiveWindow::clear()
 {
+    heldText.clear();
+    lineBreaks = 0;
+    lastLineReceived = false;
     view->clear();
 }

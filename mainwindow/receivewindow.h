@@ -29,13 +29,20 @@ constexpr int MappedBlockBytes = 128 * 1024; // bytes
 // keeps them mapped. Does nothing elsewhere.
 void keepLargeBlocksMapped();
 
-// A longer read shows as several lines, each a line of its own "接收←".
-constexpr int ReceivedBytesPerLine = 64; // bytes
+// A read shows as lines of its own; see receivedlines.h.
+#include "mainwindow/receivedlines.h"
+
+// While repaints are held, the lines of the reads are kept and go into the
+// document in one insert when it repaints: each insert has the text edit
+// lay out and measure anew. Past this size they go in at once, so that a
+// flood holds no more than this back.
+constexpr int HeldTextChars = 64 * 1024; // characters
 
 #include <QByteArray>
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QTextCharFormat>
 #include <QTimer>
 
 class QTextEdit;
@@ -59,22 +66,44 @@ public:
     // The echo of a request sent, on a line of its own.
     void appendEcho(const QString &text);
     // A read starts a line of its own, so that a line is always one read or
-    // one part of it.
+    // one part of it, but for the tail of a frame cut between two reads.
     void showReceivedBytes(const QByteArray &read);
     // Called as each read is handled; its first byte waited `waitedMs`.
     void holdRepaint(int waitedMs);
     void clear();
 
+signals:
+    // The held views repaint now: what they hold back goes in first.
+    void repaintDue();
+
 private:
     void trim();
     void setUpdates(bool on);
+    void release();
     void refresh();
+    void insertAtEnd(const QString &text);
+    void insertHeldText();
+    int lineCount() const;
+    void removeLastLineEnd();
 
     QTextEdit *view;
     QList<QWidget *> held;
     // Ends a pause of the display's repaints.
     QTimer displayRefresh;
     bool displayHeld = false;
+    // Received lines not yet in the document, while repaints are held.
+    QString heldText;
+    // Line separators in the document: its lines are its paragraphs and these.
+    int lineBreaks = 0;
+    // Hex goes in unshaped where that draws the same; status lines as they are.
+    QTextCharFormat hexFormat;
+    QTextCharFormat statusFormat;
+    // What the last line shows, for a frame whose tail comes in the next read.
+    bool lastLineReceived = false;
+    bool cutMidFrame = false;
+    int lastLineBytes = 0;
+    bool currentReadCut = false; // the read being shown was taken before the line went quiet
+    bool previousReadCut = false;
 };
 
 #endif // RECEIVEWINDOW_H

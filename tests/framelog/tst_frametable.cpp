@@ -245,6 +245,9 @@ void FrameTableTest::oneRead_showsWhatOneReadPerFrameShows()
     f->session.processReceived(read);
 
     auto *referenceTable = reference.findChild<QTableWidget *>(QStringLiteral("table"));
+    // Reads in a row reach the table when it next repaints.
+    QTRY_VERIFY(referenceTable->viewport()->updatesEnabled());
+    QVERIFY(f->viewsCaughtUp());
     for (int row = 0; row < LogRowCount; ++row) {
         for (int column = 0; column < LogColumnCount; ++column) {
             const QTableWidgetItem *expected = referenceTable->item(row, column);

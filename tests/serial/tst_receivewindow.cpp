@@ -2,8 +2,12 @@
 #include "protocol/linkframe.h"
 #include "session/receivetiming.h"
 #include "mainwindow/receivewindow.h"
+#include "mainwindow/unshapedfont.h"
 #include "support/hubfixture.h"
 
+#include <QApplication>
+#include <QFontDatabase>
+#include <QImage>
 #include <QScrollBar>
 #include <QTableWidget>
 #include <QTest>
@@ -25,11 +29,18 @@ private slots:
     void typing_leavesTheTextAsReceived();
     void trim_keepsNewestLinesInOrder_data();
     void trim_keepsNewestLinesInOrder();
+    void trim_countsEveryLineOfARead_data();
+    void trim_countsEveryLineOfARead();
     void read_showsLinesOfBoundedLength_data();
     void read_showsLinesOfBoundedLength();
     void clearButton_afterTrim_startsAfresh();
     void clearButton_emptiesReceiveWindowOnly();
     void readsInARow_holdRepaintUntilTheyPause();
+    void frameCutBetweenReads_joinedWithinABurst_data();
+    void frameCutBetweenReads_joinedWithinABurst();
+    void unshapedFont_drawsAsShaped_data();
+    void unshapedFont_drawsAsShaped();
+    void unshapedFont_hexOnly();
 
 private:
     QTextEdit *receiveWindow() const { return f->find<QTextEdit>("textEdit"); }
@@ -208,6 +219,50 @@ void ReceiveWindowTest::trim_keepsNewestLinesInOrder()
     QCOMPARE(doc->lastBlock().text(), QString());
 }
 
+void ReceiveWindowTest::trim_countsEveryLineOfARead_data()
+{
+    QTest::addColumn<int>("reads"); // of LinesPerRead lines each
+    QTest::newRow("below the line bound") << 109;
+    QTest::newRow("past it, trimmed twice") << 125;
+}
+
+// A read's lines are one paragraph; the line bound counts each of them, and
+// a trim cuts at a line's start, inside a paragraph too.
+void ReceiveWindowTest::trim_countsEveryLineOfARead()
+{
+    QFETCH(int, reads);
+    constexpr int LinesPerRead = 1000;
+    // Line n: 55, n in three base-100 digits (the first above 0x01, so that
+    // no line is a frame), aa; its end byte before the next 55 ends it.
+    const auto line = [](int n) {
+        QByteArray bytes;
+        bytes.append(char(StartByte));
+        bytes.append(char(20 + n / 10000));
+        bytes.append(char(n / 100 % 100));
+        bytes.append(char(n % 100));
+        bytes.append(char(EndByte));
+        return bytes;
+    };
+    for (int r = 0; r < reads; ++r) {
+        QByteArray read;
+        for (int i = 0; i < LinesPerRead; ++i)
+            read += line(r * LinesPerRead + i);
+        f->session.processReceived(read);
+    }
+    QStringList shown;
+    for (const QString &text : f->receiveLines())
+        if (text.startsWith(QStringLiteral("接收←")))
+            shown << text;
+    const int total = reads * LinesPerRead;
+    QVERIFY(shown.size() <= ReceiveWindowMaxLines);
+    QVERIFY(shown.size() >= qMin(total, ReceiveWindowKeptLines));
+    for (int k = 0; k < shown.size(); ++k) {
+        const int n = total - int(shown.size()) + k;
+        if (shown[k] != QStringLiteral("接收←") + hexText(line(n)))
+            QFAIL(qPrintable(QStringLiteral("line %1 is %2").arg(n).arg(shown[k])));
+    }
+}
+
 void ReceiveWindowTest::read_showsLinesOfBoundedLength_data()
 {
     QTest::addColumn<QStringList>("statusLines"); // shown before the read
@@ -230,6 +285,14 @@ void ReceiveWindowTest::read_showsLinesOfBoundedLength_data()
         << QStringList{"正常通信状态"} << bytes.left(2) << QStringList{"正常通信状态", shownAs(bytes.left(2)), ""};
     QTest::newRow("after a status line with line end")
         << QStringList{"系统复位成功\n"} << bytes.left(2) << QStringList{"系统复位成功", shownAs(bytes.left(2)), ""};
+    const QByteArray frame1 = makeFrame(Command::CanFrame, hex("00 00 01 23 11 22"));
+    const QByteArray frame2 = makeFrame(Command::CanFrame, hex("80 00 12 34 56 78"));
+    QTest::newRow("a line per frame") << QStringList() << frame1 + frame2
+                                      << QStringList{shownAs(frame1), shownAs(frame2), ""};
+    // A frame's end byte ends a line only where the next frame starts.
+    const QByteArray frameThenJunk = frame1 + bytes.left(70);
+    QTest::newRow("a frame, then bytes that are none")
+        << QStringList() << frameThenJunk << QStringList{shownAs(frameThenJunk.left(64)), shownAs(frameThenJunk.mid(64)), ""};
     QTest::newRow("a long read after a status line")
         << QStringList{"Can0配置成功\r\n", "正常通信状态"} << bytes.left(100)
         << QStringList{"Can0配置成功", "", "正常通信状态", shownAs(bytes.left(64)), shownAs(bytes.mid(64, 36)), ""};
@@ -308,6 +371,109 @@ void ReceiveWindowTest::readsInARow_holdRepaintUntilTheyPause()
     QVERIFY(text->updatesEnabled());
     QVERIFY(log->updatesEnabled());
     QCOMPARE(f->state.frameCount, 4u);
+}
+
+void ReceiveWindowTest::frameCutBetweenReads_joinedWithinABurst_data()
+{
+    QTest::addColumn<int>("firstWaitedMs");
+    QTest::addColumn<bool>("joined");
+    // Taken at the deadline: the line was still busy, the rest follows.
+    QTest::newRow("one burst") << RxMaxWaitMs << true;
+    // Taken after the line went quiet: the rest is a read of its own.
+    QTest::newRow("after a quiet gap") << 0 << false;
+}
+
+void ReceiveWindowTest::frameCutBetweenReads_joinedWithinABurst()
+{
+    QFETCH(int, firstWaitedMs);
+    QFETCH(bool, joined);
+    const QByteArray frame1 = makeFrame(Command::CanFrame, hex("00 00 01 23 11 22 33"));
+    const QByteArray frame2 = makeFrame(Command::CanFrame, hex("00 00 01 24 44"));
+    const QByteArray stream = frame1 + frame2;
+    const int cut = int(frame1.size()) + 4;
+    f->session.processReceived(stream.left(cut), firstWaitedMs);
+    f->session.processReceived(stream.mid(cut));
+    const QString prefix = QStringLiteral("接收←");
+    const QStringList expected = joined
+        ? QStringList{prefix + hexText(frame1), prefix + hexText(frame2), ""}
+        : QStringList{prefix + hexText(frame1), prefix + hexText(frame2.left(4)), prefix + hexText(frame2.mid(4)), ""};
+    QCOMPARE(f->receiveLines(), expected);
+    QCOMPARE(f->state.frameCount, 2u);
+}
+
+void ReceiveWindowTest::unshapedFont_drawsAsShaped_data()
+{
+    QTest::addColumn<QString>("family");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("same");
+    // The Latin font every desktop has and the Chinese one the package
+    // recommends, each taking the other's letters as its fallback.
+    const QString dejaVu = QStringLiteral("DejaVu Sans");
+    const QString wenQuanYi = QStringLiteral("WenQuanYi Micro Hei");
+    // DejaVu Sans draws "ff" as one glyph, shaped.
+    QTest::newRow("DejaVu Sans, hex") << dejaVu << receivedHexSample() << false;
+    QTest::newRow("WenQuanYi Micro Hei, hex") << wenQuanYi << receivedHexSample() << true;
+    QTest::newRow("WenQuanYi Micro Hei, a status line")
+        << wenQuanYi << QStringLiteral("Can0配置成功 集线器2秒内没有应答：固件版本 V1.0") << true;
+}
+
+// Hex goes in unshaped only where the check finds it lays out the same; it
+// must then draw the same, pixel for pixel, in a grab of the text edit.
+void ReceiveWindowTest::unshapedFont_drawsAsShaped()
+{
+    QFETCH(QString, family);
+    QFETCH(QString, text);
+    QFETCH(bool, same);
+    if (!QFontDatabase::families().contains(family))
+        QSKIP("font not installed");
+    const QFont font(family, 9);
+    QCOMPARE(laysOutSameUnshaped(font, text), same);
+
+    const auto grab = [&](QFont::StyleStrategy strategy) {
+        QTextEdit edit;
+        QFont styled = font;
+        styled.setStyleStrategy(strategy);
+        edit.setFont(styled);
+        edit.setLineWrapMode(QTextEdit::NoWrap);
+        edit.setPlainText(text);
+        edit.resize(edit.fontMetrics().horizontalAdvance(text) + 40, 60);
+        edit.show();
+        return QTest::qWaitForWindowExposed(&edit) ? edit.viewport()->grab().toImage() : QImage();
+    };
+    const QImage shaped = grab(QFont::PreferDefault);
+    const QImage unshaped = grab(QFont::PreferNoShaping);
+    QVERIFY(!shaped.isNull());
+    QVERIFY(shaped != QImage(shaped.size(), shaped.format())); // text drawn at all
+    QCOMPARE(unshaped == shaped, same);
+}
+
+// In such a font the window's hex lines go in unshaped, its status lines not.
+void ReceiveWindowTest::unshapedFont_hexOnly()
+{
+    const QString family = QStringLiteral("WenQuanYi Micro Hei");
+    if (!QFontDatabase::families().contains(family))
+        QSKIP("font not installed");
+    const QFont before = QApplication::font();
+    QApplication::setFont(QFont(family, 9));
+    HubFixture fixture;
+    QApplication::setFont(before);
+    fixture.window.receiveView().appendStatusLine(QStringLiteral("正常通信状态"));
+    fixture.session.processReceived(makeFrame(Command::CanFrame, hex("00 00 01 23 11")));
+    fixture.window.receiveView().appendStatusLine(QStringLiteral("系统复位成功"));
+    QTextDocument *doc = fixture.find<QTextEdit>("textEdit")->document();
+    QStringList lines;
+    QList<bool> unshaped;
+    for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
+        if (block.text().isEmpty())
+            continue;
+        QTextCursor cursor(block);
+        cursor.movePosition(QTextCursor::NextCharacter);
+        lines << block.text();
+        unshaped << bool(cursor.charFormat().font().styleStrategy() & QFont::PreferNoShaping);
+    }
+    const QString prefix = QStringLiteral("接收←");
+    QCOMPARE(lines, QStringList({"正常通信状态", prefix + hexText(makeFrame(Command::CanFrame, hex("00 00 01 23 11"))), "系统复位成功"}));
+    QCOMPARE(unshaped, QList<bool>({false, true, false}));
 }
 
 QTEST_MAIN(ReceiveWindowTest)

@@ -58,8 +58,17 @@ void HubFixture::check(const char *checkBox, bool on)
     find<QCheckBox>(checkBox)->setChecked(on);
 }
 
+// While reads come in a row, the receive window and the frame log take
+// them in when they next repaint, within a read's longest wait.
+bool HubFixture::viewsCaughtUp() const
+{
+    const QWidget *viewport = find<QTextEdit>("textEdit")->viewport();
+    return QTest::qWaitFor([viewport] { return viewport->updatesEnabled(); }, HeldRepaintWaitMs);
+}
+
 QString HubFixture::receiveText() const
 {
+    viewsCaughtUp();
     return find<QTextEdit>("textEdit")->toPlainText();
 }
 
@@ -70,6 +79,7 @@ QStringList HubFixture::receiveLines() const
 
 QStringList HubFixture::logRowTexts(int row) const
 {
+    viewsCaughtUp();
     auto *table = find<QTableWidget>("table");
     QStringList texts;
     for (int column = 0; column < table->columnCount(); ++column) {

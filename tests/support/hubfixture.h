@@ -42,13 +42,19 @@ public:
     void setText(const char *lineOrTextEdit, const QString &text);
     void check(const char *checkBox, bool on = true);
 
-    // The receive window as lines.
+    // The receive window as lines, and the frame log's rows, as they show
+    // once the repaints held back during a run of reads have caught up.
     QString receiveText() const;
     QStringList receiveLines() const;
 
     // The texts of one row of the frame log, an empty text for a cell never written.
     QStringList logRowTexts(int row) const;
+    // Waits for that; false when they still hold back.
+    bool viewsCaughtUp() const;
 };
+
+// Longer than any repaint is held back.
+constexpr int HeldRepaintWaitMs = 2000; // milliseconds
 
 
 

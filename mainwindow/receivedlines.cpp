@@ -1,0 +1,74 @@
+#include "mainwindow/receivedlines.h"
+
+#include "protocol/linkframe.h"
+
+#include <QTextBlock>
+#include <QTextDocument>
+
+namespace {
+
+const QString ReceivedPrefix = QStringLiteral("接收←");
+
+} // namespace
+
+int receivedLineEnd(const QByteArray &read, int from, int bound)
+{
+    const auto *bytes = reinterpret_cast<const quint8 *>(read.constData());
+    const int n = int(read.size());
+    const int last = qMin(n, from + bound);
+    for (int i = from; i < last; ++i)
+        if (bytes[i] == EndByte && (i + 1 == n || bytes[i + 1] == StartByte))
+            return i + 1;
+    return last;
+}
+
+void appendReceivedLines(QString &text, const QByteArray &read, int joined)
+{
+    const auto *bytes = reinterpret_cast<const quint8 *>(read.constData());
+    const int n = int(read.size());
+    text.reserve(text.size() + n * 3 + (n / FrameOverhead + 1) * (ReceivedPrefix.size() + 1));
+    const auto endLine = [&text, n](int end) { text += end < n ? ReceivedLineBreak : QChar(QLatin1Char('\n')); };
+    int at = 0;
+    if (joined > 0) {
+        text += hexText(bytes, joined);
+        endLine(joined);
+        at = joined;
+    }
+    while (at < n) {
+        const int end = receivedLineEnd(read, at, ReceivedBytesPerLine);
+        text += ReceivedPrefix;
+        text += hexText(bytes + at, end - at);
+        endLine(end);
+        at = end;
+    }
+}
+
+int lineStart(const QTextDocument &doc, int number)
+{
+    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
+        const QString text = block.text();
+        int at = 0;
+        for (; number > 0; --number) {
+            const int next = int(text.indexOf(ReceivedLineBreak, at));
+            if (next < 0)
+                break;
+            at = next + 1;
+        }
+        if (number == 0)
+            return block.position() + at;
+        --number; // the paragraph's last line
+    }
+    return doc.lastBlock().position();
+}
+
+int nextLineStart(const QTextDocument &doc, int position)
+{
+    const QTextBlock block = doc.findBlock(position);
+    const int offset = position - block.position();
+    if (offset <= 0)
+        return block.position();
+    const int next = int(block.text().indexOf(ReceivedLineBreak, offset - 1));
+    if (next >= 0)
+        return block.position() + next + 1;
+    return block.next().isValid() ? block.next().position() : block.position();
+}
