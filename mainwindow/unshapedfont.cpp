@@ -4,14 +4,15 @@
 #include <QRawFont>
 #include <QTextLayout>
 #include <QTextOption>
+#include <QVector>
 
 namespace {
 
 // The glyphs of `text` on one line, and where each goes.
 struct Glyphs
 {
-    QList<quint32> indexes;
-    QList<QPointF> positions;
+    QVector<quint32> indexes;
+    QVector<QPointF> positions;
     QStringList fonts;
     bool operator==(const Glyphs &other) const
     {

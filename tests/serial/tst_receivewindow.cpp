@@ -6,7 +6,7 @@
 #include "support/hubfixture.h"
 
 #include <QApplication>
-#include <QFontDatabase>
+#include <QFontInfo>
 #include <QImage>
 #include <QScrollBar>
 #include <QTableWidget>
@@ -424,7 +424,7 @@ void ReceiveWindowTest::unshapedFont_drawsAsShaped()
     QFETCH(QString, family);
     QFETCH(QString, text);
     QFETCH(bool, same);
-    if (!QFontDatabase::families().contains(family))
+    if (QFontInfo(QFont(family)).family() != family)
         QSKIP("font not installed");
     const QFont font(family, 9);
     QCOMPARE(laysOutSameUnshaped(font, text), same);
@@ -451,7 +451,7 @@ void ReceiveWindowTest::unshapedFont_drawsAsShaped()
 void ReceiveWindowTest::unshapedFont_hexOnly()
 {
     const QString family = QStringLiteral("WenQuanYi Micro Hei");
-    if (!QFontDatabase::families().contains(family))
+    if (QFontInfo(QFont(family)).family() != family)
         QSKIP("font not installed");
     const QFont before = QApplication::font();
     QApplication::setFont(QFont(family, 9));
