@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QTemporaryFile>
 
 #include <benchmark/benchmark.h>
 
@@ -13,21 +14,19 @@ namespace {
 constexpr int ScreenWidth = 1920;  // pixels
 constexpr int ScreenHeight = 1080; // pixels
 
-void useDesktopSizedScreen()
+// The screen's description lives in `config` until the application has read
+// it; a file of its own, as benchmarks may start side by side.
+void useDesktopSizedScreen(QTemporaryFile &config)
 {
-    if (qgetenv("QT_QPA_PLATFORM") != "offscreen")
-        return;
-    const QString path = QDir::temp().filePath(QStringLiteral("canhub-bench-screen.json"));
-    QFile config(path);
-    if (!config.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    if (qgetenv("QT_QPA_PLATFORM") != "offscreen" || !config.open())
         return;
     config.write(QStringLiteral("{\"screens\":[{\"name\":\"bench\",\"x\":0,\"y\":0,\"width\":%1,\"height\":%2,"
                                 "\"logicalDpi\":96,\"logicalBaseDpi\":96,\"dpr\":1}]}")
                      .arg(ScreenWidth)
                      .arg(ScreenHeight)
                      .toUtf8());
-    config.close();
-    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + QFile::encodeName(path));
+    config.flush();
+    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + QFile::encodeName(config.fileName()));
 }
 
 } // namespace
@@ -36,7 +35,8 @@ int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    useDesktopSizedScreen();
+    QTemporaryFile screenConfig(QDir::temp().filePath(QStringLiteral("canhub-bench-screen-XXXXXX.json")));
+    useDesktopSizedScreen(screenConfig);
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
