@@ -113,6 +113,15 @@ struct ShownWindow
         settle();
     }
 
+    // Lines as shown: a read's lines are one paragraph.
+    int lineCount() const
+    {
+        int lines = 0;
+        for (QTextBlock block = document()->begin(); block.isValid(); block = block.next())
+            lines += 1 + int(block.text().count(QChar::LineSeparator));
+        return lines;
+    }
+
     MainWindow window;
     HubSession &access = window.session();
 };
@@ -137,7 +146,7 @@ void BM_ReadIntoFilledWindow(benchmark::State &state)
             state.ResumeTiming();
         }
     }
-    state.counters["lines"] = double(w.document()->blockCount());
+    state.counters["lines"] = double(w.lineCount());
     state.SetComplexityN(qMax(lines, 1));
 }
 BENCHMARK(BM_ReadIntoFilledWindow)
@@ -160,7 +169,7 @@ void BM_ReadSteadyState(benchmark::State &state)
         for (int i = 0; i < reads; ++i)
             w.receive(read);
     }
-    state.counters["lines"] = double(w.document()->blockCount());
+    state.counters["lines"] = double(w.lineCount());
     state.SetItemsProcessed(int64_t(state.iterations()) * reads);
 }
 BENCHMARK(BM_ReadSteadyState)->Arg(10000)->Iterations(2)->Unit(benchmark::kMillisecond);
@@ -212,7 +221,7 @@ void BM_LineRateStreamCompressed(benchmark::State &state)
         state.counters["rss_at_10min_MiB"] = rssAt10;
         state.counters["rss_peak_MiB"] = rssPeak;
         state.counters["rss_end_MiB"] = residentMiB();
-        state.counters["lines_end"] = double(w->document()->blockCount());
+        state.counters["lines_end"] = double(w->lineCount());
         state.counters["chars_end"] = double(w->document()->characterCount());
         state.counters["frames_logged"] = double(w->access.state().frameCount);
     }
