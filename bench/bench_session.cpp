@@ -1,11 +1,11 @@
 // The whole way of a busy bus into the frame log: simulated hub, serial
 // line, quiet timer, dispatcher, decoder and table, in one event loop.
 
+#include "bench/pacedhub.h"
 #include "bench/shownwindow.h"
 #include "mainwindow/mainwindow.h"
 #include "sim/rawpty.h"
 #include "sim/simulatedhub.h"
-#include "mainwindow/mainwindow.h"
 
 #include <QCoreApplication>
 #include <QComboBox>
@@ -141,43 +141,6 @@ void BM_LineRateCpuShareHubInProcess(benchmark::State &state)
     }
 }
 BENCHMARK(BM_LineRateCpuShareHubInProcess)->Arg(0)->Arg(606)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
-
-double secondsSince(const timespec &start)
-{
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return double(now.tv_sec - start.tv_sec) + double(now.tv_nsec - start.tv_nsec) / 1e9;
-}
-
-// The hub's side in a process of its own: what is due of `bytes` every
-// `burstMs` for `seconds`, then the rest; whatever the window writes is read
-// and dropped. Runs after fork, so only system calls.
-[[noreturn]] void servePaced(int fd, const QByteArray &bytes, int frameBytes, double framesPerSecond, int seconds,
-                             int burstMs)
-{
-    timespec start{};
-    clock_gettime(CLOCK_MONOTONIC, &start);
-    const qsizetype total = bytes.size();
-    qsizetype written = 0;
-    char sink[4096];
-    for (double elapsed = 0; written < total; elapsed = secondsSince(start)) {
-        const qsizetype due = elapsed < seconds ? qMin(total, qsizetype(elapsed * framesPerSecond) * frameBytes) : total;
-        while (written < due) {
-            const ssize_t n = write(fd, bytes.constData() + written, size_t(due - written));
-            if (n > 0) {
-                written += n;
-            } else {
-                pollfd out{fd, POLLOUT, 0};
-                poll(&out, 1, BurstMs);
-            }
-        }
-        while (read(fd, sink, sizeof sink) > 0) {
-        }
-        const timespec burst{0, burstMs * 1000000L};
-        nanosleep(&burst, nullptr);
-    }
-    _exit(0);
-}
 
 // The frames the receive window showed when it last painted: every frame
 // read before a paint is in its text by then.
