@@ -13,6 +13,7 @@ namespace {
 const QString RecordOption = QStringLiteral("record");
 const QString TraceOption = QStringLiteral("trace");
 const QString DbcOption = QStringLiteral("dbc");
+const QString LanguageOption = QStringLiteral("lang");
 
 QStringList argumentList(int argc, char *argv[])
 {
@@ -59,11 +60,11 @@ bool displayAvailable(const QStringList &args)
 
 void addProgramOptions(QCommandLineParser &parser)
 {
-    parser.setApplicationDescription(QStringLiteral("CAN 集线器配置与监视工具。"));
+    parser.setApplicationDescription(QCoreApplication::translate("CommandLine", "CAN 集线器配置与监视工具。"));
     parser.addPositionalArgument(QStringLiteral("ports"),
-                                 QStringLiteral("串口名或路径（如 COM5、/dev/ttyUSB0、/dev/pts/7），"
+                                 QCoreApplication::translate("CommandLine", "串口名或路径（如 COM5、/dev/ttyUSB0、/dev/pts/7），"
                                                 "列在“端口号：”最前面，第一个被选中。"),
-                                 QStringLiteral("[端口…]"));
+                                 QCoreApplication::translate("CommandLine", "[端口…]"));
     addRecordOption(parser);
     addTraceOption(parser);
     addDbcOption(parser);
@@ -71,7 +72,7 @@ void addProgramOptions(QCommandLineParser &parser)
 
 void addRecordOption(QCommandLineParser &parser)
 {
-    parser.addOption({RecordOption, QStringLiteral("从第一个字节起把帧记录表的每一帧记录到 FILE（candump 日志格式）。"),
+    parser.addOption({RecordOption, QCoreApplication::translate("CommandLine", "从第一个字节起把帧记录表的每一帧记录到 FILE（candump 日志格式）。"),
                       QStringLiteral("FILE")});
 }
 
@@ -83,7 +84,7 @@ void startRequestedRecording(MainWindow &window, const QCommandLineParser &parse
 
 void addTraceOption(QCommandLineParser &parser)
 {
-    parser.addOption({TraceOption, QStringLiteral("启动时打开“帧跟踪”窗口（它总是从程序启动起记下每一帧）。")});
+    parser.addOption({TraceOption, QCoreApplication::translate("CommandLine", "启动时打开“帧跟踪”窗口（它总是从程序启动起记下每一帧）。")});
 }
 
 void showRequestedTrace(MainWindow &window, const QCommandLineParser &parser)
@@ -94,7 +95,7 @@ void showRequestedTrace(MainWindow &window, const QCommandLineParser &parser)
 
 void addDbcOption(QCommandLineParser &parser)
 {
-    parser.addOption({DbcOption, QStringLiteral("用 DBC 文件 FILE 在“帧跟踪”中解码帧（可多次给出）。"), QStringLiteral("FILE")});
+    parser.addOption({DbcOption, QCoreApplication::translate("CommandLine", "用 DBC 文件 FILE 在“帧跟踪”中解码帧（可多次给出）。"), QStringLiteral("FILE")});
 }
 
 bool loadRequestedDbc(MainWindow &window, const QCommandLineParser &parser)
@@ -105,38 +106,66 @@ bool loadRequestedDbc(MainWindow &window, const QCommandLineParser &parser)
     return loaded;
 }
 
-std::optional<int> answerBeforeGui(QCommandLineParser &parser, int argc, char *argv[])
+void prepareParser(QCommandLineParser &parser, OptionAdder addOptions)
 {
-    QCoreApplication::setApplicationVersion(QStringLiteral(CANHUB_VERSION));
     // Qt's own options (-platform, -style) are single-dash words.
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-    const QCommandLineOption help = parser.addHelpOption();
-    const QCommandLineOption version = parser.addVersionOption();
+    parser.addHelpOption();
+    parser.addVersionOption();
+    parser.addOption({LanguageOption, QCoreApplication::translate("CommandLine", "窗口的语言：zh（中文）或 en（英文）；默认按系统的语言。"),
+                      QStringLiteral("zh|en")});
+    addOptions(parser);
+}
+
+LanguageChoice chosenLanguage()
+{
+    return chooseLanguage(QCoreApplication::arguments()).value_or(LanguageChoice{});
+}
+
+std::optional<int> answerBeforeGui(OptionAdder addOptions, int argc, char *argv[])
+{
+    QCoreApplication::setApplicationVersion(QStringLiteral(CANHUB_VERSION));
     const QStringList args = argumentList(argc, argv);
     // Errors in the arguments are reported once the application exists.
-    parser.parse(args);
+    QCommandLineParser asked;
+    prepareParser(asked, addOptions);
+    asked.parse(args);
+    QString badLanguage;
+    const std::optional<LanguageChoice> language = chooseLanguage(args, &badLanguage);
+    const bool helpAll = asked.isSet(QStringLiteral("help-all"));
+    const bool help = asked.isSet(QStringLiteral("help")) || helpAll;
+    const bool version = asked.isSet(QStringLiteral("version"));
+    const bool display = displayAvailable(args);
+    if (language && !help && !version && display)
+        return std::nullopt;
 
-    const bool helpAll = parser.isSet(QStringLiteral("help-all"));
-    if (parser.isSet(help) || helpAll || parser.isSet(version)) {
-        // The help text names the program from the application's arguments.
-        QCoreApplication info(argc, argv);
-        if (helpAll)
-            parser.process(info); // prints Qt's options too and ends the process
-        QTextStream out(stdout);
-        if (parser.isSet(version))
-            out << QCoreApplication::applicationName() << ' ' << QCoreApplication::applicationVersion() << Qt::endl;
-        else
-            out << parser.helpText();
-        return 0;
-    }
-
-    if (!displayAvailable(args)) {
-        const QString program = QFileInfo(args.value(0)).fileName();
+    // The answer names the program from the application's arguments, in
+    // the language asked for.
+    QCoreApplication info(argc, argv);
+    const Translations translations(language.value_or(chooseLanguage({}).value_or(LanguageChoice{})));
+    const QString program = QFileInfo(args.value(0)).fileName();
+    if (!language) {
         QTextStream(stderr) << program
-                            << QStringLiteral("：没有可用的图形显示。请在桌面会话中运行，"
-                                              "或在没有显示的机器上用 xvfb-run 运行：xvfb-run ")
-                            << args.value(0) << Qt::endl;
+                            << QCoreApplication::translate("CommandLine", "：--lang 只能是 zh 或 en，不是“%1”").arg(badLanguage)
+                            << Qt::endl;
         return 1;
     }
-    return std::nullopt;
+    if (help || version) {
+        QCommandLineParser shown;
+        prepareParser(shown, addOptions);
+        shown.parse(args);
+        if (helpAll)
+            shown.process(info); // prints Qt's options too and ends the process
+        QTextStream out(stdout);
+        if (version)
+            out << QCoreApplication::applicationName() << ' ' << QCoreApplication::applicationVersion() << Qt::endl;
+        else
+            out << shown.helpText();
+        return 0;
+    }
+    QTextStream(stderr) << program
+                        << QCoreApplication::translate("CommandLine", "：没有可用的图形显示。请在桌面会话中运行，"
+                                          "或在没有显示的机器上用 xvfb-run 运行：xvfb-run ")
+                        << args.value(0) << Qt::endl;
+    return 1;
 }

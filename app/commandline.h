@@ -1,10 +1,15 @@
 #ifndef COMMANDLINE_H
 #define COMMANDLINE_H
 
+#include "app/language.h"
+
 #include <optional>
 
 class MainWindow;
 class QCommandLineParser;
+
+// Adds a program's own options and arguments to a parser.
+using OptionAdder = void (*)(QCommandLineParser &parser);
 
 // canhub's own options and arguments; each new one is one line here.
 void addProgramOptions(QCommandLineParser &parser);
@@ -25,10 +30,19 @@ void addDbcOption(QCommandLineParser &parser);
 // False after saying on the terminal and in a box why a file was not loaded.
 bool loadRequestedDbc(MainWindow &window, const QCommandLineParser &parser);
 
+// The options every program with the window has (--help, --version, --lang)
+// and a program's own, their texts in the language installed now.
+void prepareParser(QCommandLineParser &parser, OptionAdder addOptions);
+
 // Answers --help, --help-all and --version, and says so when there is no
 // display to show the window on, all before any GUI object exists: Qt ends
-// the process when its platform finds no display. Returns the exit code
-// when the program ends here, nothing when the window may start.
-std::optional<int> answerBeforeGui(QCommandLineParser &parser, int argc, char *argv[]);
+// the process when its platform finds no display. Each answer is in the
+// language chosen (--lang, else the system's). Returns the exit code when
+// the program ends here, nothing when the window may start.
+std::optional<int> answerBeforeGui(OptionAdder addOptions, int argc, char *argv[]);
+
+// The language --lang or the system asks for; call it once the application
+// exists (answerBeforeGui has refused any other --lang value).
+LanguageChoice chosenLanguage();
 
 #endif // COMMANDLINE_H

@@ -7,12 +7,13 @@
 
 int main(int argc, char *argv[])
 {
-    QCommandLineParser parser;
-    addProgramOptions(parser);
-    if (const std::optional<int> exitCode = answerBeforeGui(parser, argc, argv))
+    if (const std::optional<int> exitCode = answerBeforeGui(addProgramOptions, argc, argv))
         return *exitCode;
 
     QApplication app(argc, argv);
+    const Translations translations(chosenLanguage());
+    QCommandLineParser parser;
+    prepareParser(parser, addProgramOptions);
     parser.process(app);
     MainWindow window;
     window.listPortsFirst(parser.positionalArguments());

@@ -5,6 +5,7 @@
 
 #include "dbc/dbcdatabase.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 
@@ -189,7 +190,7 @@ std::string_view Parser::name()
 {
     skipSpace();
     if (p == end || !isNameStart(*p))
-        fail(QStringLiteral("名称"));
+        fail(QCoreApplication::translate("DbcParser", "名称"));
     const char *begin = p;
     while (p < end && isNameChar(*p))
         ++p;
@@ -202,7 +203,7 @@ quint64 Parser::unsignedNumber()
     quint64 value = 0;
     const auto [next, error] = std::from_chars(p, end, value);
     if (error != std::errc() || (next < end && isNameChar(*next)))
-        fail(QStringLiteral("整数"));
+        fail(QCoreApplication::translate("DbcParser", "整数"));
     p = next;
     return value;
 }
@@ -215,7 +216,7 @@ qint64 Parser::integer()
         qint64 value = 0;
         const auto [next, error] = std::from_chars(p, end, value);
         if (error != std::errc() || (next < end && isNameChar(*next)))
-            fail(QStringLiteral("整数"));
+            fail(QCoreApplication::translate("DbcParser", "整数"));
         p = next;
         return value;
     }
@@ -232,7 +233,7 @@ double Parser::real()
     double value = 0;
     const auto [next, error] = std::from_chars(from, p, value);
     if (from == p || error != std::errc() || next != p)
-        failAt(begin, QStringLiteral("数"));
+        failAt(begin, QCoreApplication::translate("DbcParser", "数"));
     return value;
 }
 
@@ -240,7 +241,7 @@ QString Parser::string()
 {
     skipSpace();
     if (p == end || *p != '"')
-        fail(QStringLiteral("字符串"));
+        fail(QCoreApplication::translate("DbcParser", "字符串"));
     const char *open = p;
     const int openLine = line;
     const char *openLineStart = lineStart;
@@ -255,7 +256,7 @@ QString Parser::string()
         }
     }
     if (p == end)
-        throw Failure{openLine, int(open - openLineStart) + 1, QStringLiteral("以“\"”结束的字符串")};
+        throw Failure{openLine, int(open - openLineStart) + 1, QCoreApplication::translate("DbcParser", "以“\"”结束的字符串")};
     const char *close = p++;
     if (!escaped)
         return textOf(begin, close - begin);
@@ -273,7 +274,7 @@ void Parser::expect(char c)
 {
     skipSpace();
     if (p == end || *p != c)
-        fail(QStringLiteral("“%1”").arg(QLatin1Char(c)));
+        fail(QCoreApplication::translate("DbcParser", "“%1”").arg(QLatin1Char(c)));
     ++p;
 }
 
@@ -291,7 +292,7 @@ QVector<DbcMessage> Parser::run()
     for (skipSpace(); p < end; skipSpace()) {
         const char *at = p;
         if (!isNameStart(*p))
-            fail(QStringLiteral("关键字"));
+            fail(QCoreApplication::translate("DbcParser", "关键字"));
         const std::string_view keyword = name();
         const Statement read = statementOf(keyword);
         if (read != &Parser::readSignal)
@@ -319,7 +320,7 @@ void Parser::readMessage()
     const char *at = (skipSpace(), p);
     const quint64 rawId = unsignedNumber();
     if (rawId > 0xFFFFFFFFu)
-        failAt(at, QStringLiteral("32位的ID"));
+        failAt(at, QCoreApplication::translate("DbcParser", "32位的ID"));
     DbcMessage m;
     m.extended = (rawId & ExtendedFlag) != 0;
     m.id = quint32(rawId) & ~ExtendedFlag;
@@ -351,7 +352,7 @@ DbcSignal::Multiplex Parser::readMultiplex(DbcSignal &s)
         digits.remove_suffix(1);
     const auto [next, error] = std::from_chars(digits.data(), digits.data() + digits.size(), s.multiplexValue);
     if (digits.empty() || error != std::errc() || next != digits.data() + digits.size())
-        failAt(at, QStringLiteral("“:”"));
+        failAt(at, QCoreApplication::translate("DbcParser", "“:”"));
     return DbcSignal::Multiplex::Multiplexed;
 }
 
@@ -368,14 +369,14 @@ void Parser::readSignal()
     const char *lengthAt = (skipSpace(), p);
     const quint64 length = unsignedNumber();
     if (length < 1 || length > SignalBitsMax)
-        failAt(lengthAt, QStringLiteral("1到64的信号长度"));
+        failAt(lengthAt, QCoreApplication::translate("DbcParser", "1到64的信号长度"));
     s.length = int(length);
     expect('@');
     if (p == end || (*p != '0' && *p != '1'))
-        fail(QStringLiteral("“0”或“1”"));
+        fail(QCoreApplication::translate("DbcParser", "“0”或“1”"));
     s.byteOrder = *p++ == '1' ? DbcSignal::ByteOrder::Intel : DbcSignal::ByteOrder::Motorola;
     if (p == end || (*p != '+' && *p != '-'))
-        fail(QStringLiteral("“+”或“-”"));
+        fail(QCoreApplication::translate("DbcParser", "“+”或“-”"));
     s.isSigned = *p++ == '-';
     expect('(');
     s.factor = real();
@@ -396,7 +397,7 @@ void Parser::readSignal()
             ++p;
     }
     if (!atLineEnd())
-        fail(QStringLiteral("接收节点名称"));
+        fail(QCoreApplication::translate("DbcParser", "接收节点名称"));
     if (s.multiplex == DbcSignal::Multiplex::Multiplexor && current->multiplexorIndex < 0)
         current->multiplexorIndex = int(current->signalList.size());
     current->signalList.append(std::move(s));
@@ -422,7 +423,7 @@ void Parser::readComment()
             name();
             string();
         } else {
-            failAt(at, QStringLiteral("BO_、SG_、BU_、EV_或字符串"));
+            failAt(at, QCoreApplication::translate("DbcParser", "BO_、SG_、BU_、EV_或字符串"));
         }
     } else {
         string();
@@ -487,12 +488,12 @@ void Parser::skipStatement()
             newLine();
             ++p;
             if (keywordAtLineStart())
-                fail(QStringLiteral("“;”"));
+                fail(QCoreApplication::translate("DbcParser", "“;”"));
         } else {
             ++p;
         }
     }
-    fail(QStringLiteral("“;”"));
+    fail(QCoreApplication::translate("DbcParser", "“;”"));
 }
 
 void Parser::attachComments(QVector<DbcMessage> &list) const
@@ -532,7 +533,7 @@ QString DbcError::text() const
 {
     if (line == 0)
         return QStringLiteral("%1：%2").arg(fileName, expected);
-    return QStringLiteral("%1 第%2行第%3列：应为%4").arg(fileName).arg(line).arg(column).arg(expected);
+    return QCoreApplication::translate("DbcParser", "%1 第%2行第%3列：应为%4").arg(fileName).arg(line).arg(column).arg(expected);
 }
 
 DbcLoad DbcDatabase::parse(const QByteArray &text, const QString &fileName)

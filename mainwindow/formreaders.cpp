@@ -4,6 +4,7 @@
 
 #include "ui_mainwindow.h"
 
+#include <QCoreApplication>
 #include <QRegularExpression>
 
 namespace {
@@ -115,7 +116,8 @@ std::optional<QChar> strayCharacter(const QString &text)
 
 QString strayMessage(const char *field, QChar c)
 {
-    return QStringLiteral("%1含有非十六进制字符“%2”，没有发送").arg(QString::fromUtf8(field), QString(c));
+    return QCoreApplication::translate("FormReaders", "%1含有非十六进制字符“%2”，没有发送")
+        .arg(QCoreApplication::translate("FormReaders", field), QString(c));
 }
 
 int decodeOffset(const QString &text)
@@ -202,10 +204,10 @@ ProfileForm readProfile(const Ui::MainWindow &ui)
         channel.routeMask = input.routeMasks[size_t(n)];
         if (n != UartChannel) {
             if (input.frameTypes[size_t(n)] == IdChoice::NotChosen || input.checkModes[size_t(n)] == 0)
-                return {std::nullopt, QStringLiteral("请选择帧ID类型和检查模式")};
+                return {std::nullopt, QCoreApplication::translate("FormReaders", "请选择帧ID类型和检查模式")};
             const int interval = input.checkIntervals[size_t(n)];
             if (interval < 21 || interval > 65534)
-                return {std::nullopt, QStringLiteral("Can%1的检查时间应为21~65534").arg(n)};
+                return {std::nullopt, QCoreApplication::translate("FormReaders", "Can%1的检查时间应为21~65534").arg(n)};
             channel.extended = input.frameTypes[size_t(n)] == IdChoice::Extended;
             channel.checkMode = input.checkModes[size_t(n)];
             channel.checkInterval = quint16(interval);
@@ -216,7 +218,7 @@ ProfileForm readProfile(const Ui::MainWindow &ui)
     profile.transparent.extended = idChoice(*ui.TransFrameType) == IdChoice::Extended;
     profile.transparent.offset = decodeOffset(ui.OffsetBit->text());
     if (profile.transparent.offset > (profile.transparent.extended ? 3 : 5))
-        return {std::nullopt, QStringLiteral("透传ID偏移超出范围")};
+        return {std::nullopt, QCoreApplication::translate("FormReaders", "透传ID偏移超出范围")};
     profile.forwardTargets = readForwardTargets(ui);
     return {profile, QString()};
 }
@@ -259,7 +261,7 @@ TransparentSettingForm readTransparentSetting(const Ui::MainWindow &ui)
     const IdChoice idType = idChoice(*ui.TransFrameType);
     const QString offsetText = ui.OffsetBit->text();
     if (mode == TransSwitchChoice::NotChosen || idType == IdChoice::NotChosen || offsetText.isEmpty())
-        return {std::nullopt, QStringLiteral("请检查透传设置")};
+        return {std::nullopt, QCoreApplication::translate("FormReaders", "请检查透传设置")};
     return {TransparentSettingInput{mode == TransSwitchChoice::Open, idType == IdChoice::Extended,
                                     decodeOffset(offsetText)},
             QString()};
@@ -270,11 +272,11 @@ TypedFrame readLinkFrame(const Ui::MainWindow &ui)
     const IdChoice type = idChoice(*ui.FrameType);
     const int format = chosen(*ui.FrameFormat); // "Dataframe", "RemoteFrame"
     if (type == IdChoice::NotChosen || format <= 0 || ui.FrameID->text() == QLatin1String(" "))
-        return {std::nullopt, 0, QStringLiteral("Please Check the FrameFormat and FrameID")};
+        return {std::nullopt, 0, QCoreApplication::translate("FormReaders", "Please Check the FrameFormat and FrameID")};
     const bool extended = type == IdChoice::Extended;
     const bool remote = format == 2;
     if (const std::optional<QChar> c = strayCharacter(ui.FrameID->text()))
-        return {std::nullopt, 0, strayMessage("帧ID", *c)};
+        return {std::nullopt, 0, strayMessage(QT_TRANSLATE_NOOP("FormReaders", "帧ID"), *c)};
 
     const QString id = idText(ui.FrameID->text());
     const QByteArray idBytes = decodeHexInput(id);
@@ -284,17 +286,17 @@ TypedFrame readLinkFrame(const Ui::MainWindow &ui)
     if (!remote) {
         const QString dataText = ui.textEdit_2->toPlainText();
         if (const std::optional<QChar> c = strayCharacter(dataText))
-            return {std::nullopt, 0, strayMessage("发送区", *c)};
+            return {std::nullopt, 0, strayMessage(QT_TRANSLATE_NOOP("FormReaders", "发送区"), *c)};
         data = decodeHexInput(dataText);
         if (value > (extended ? ExtendedIdMask : StandardIdMask))
             return {std::nullopt, 0,
-                    extended ? QStringLiteral("输入扩展帧ID超出范围") : QStringLiteral("输入标准帧ID超出范围")};
+                    extended ? QCoreApplication::translate("FormReaders", "输入扩展帧ID超出范围") : QCoreApplication::translate("FormReaders", "输入标准帧ID超出范围")};
     }
     if (idBytes.size() != idByteCount(extended))
         return {std::nullopt, 0,
-                extended ? QStringLiteral("扩展帧ID长度和帧类型不匹配") : QStringLiteral("标准帧ID长度和帧类型不匹配")};
+                extended ? QCoreApplication::translate("FormReaders", "扩展帧ID长度和帧类型不匹配") : QCoreApplication::translate("FormReaders", "标准帧ID长度和帧类型不匹配")};
     if (data.size() > MaxCanDataBytes)
-        return {std::nullopt, 0, QStringLiteral("数据长度超过8")};
+        return {std::nullopt, 0, QCoreApplication::translate("FormReaders", "数据长度超过8")};
 
     CanFrame frame = makeCanFrame(value, extended, remote, data);
     frame.shownId = QStringLiteral("0x") + id;
@@ -307,9 +309,9 @@ TypedFrame readTransparentFrame(const Ui::MainWindow &ui)
     if (dataText.isEmpty())
         return {};
     if (const std::optional<QChar> c = strayCharacter(ui.FrameID->text()))
-        return {std::nullopt, 0, strayMessage("帧ID", *c)};
+        return {std::nullopt, 0, strayMessage(QT_TRANSLATE_NOOP("FormReaders", "帧ID"), *c)};
     if (const std::optional<QChar> c = strayCharacter(dataText))
-        return {std::nullopt, 0, strayMessage("发送区", *c)};
+        return {std::nullopt, 0, strayMessage(QT_TRANSLATE_NOOP("FormReaders", "发送区"), *c)};
     const QByteArray idBytes = decodeHexInput(idText(ui.FrameID->text()));
     const QByteArray data = decodeHexInput(dataText);
     const int shift = offsetShift(ui.OffsetBit->text());
@@ -319,11 +321,11 @@ TypedFrame readTransparentFrame(const Ui::MainWindow &ui)
         return {};
     const bool extended = mode == IdChoice::Extended;
     if (idChoice(*ui.FrameType) != mode)
-        return {std::nullopt, 0, QStringLiteral("透传帧类型设置和帧类型不匹配")};
+        return {std::nullopt, 0, QCoreApplication::translate("FormReaders", "透传帧类型设置和帧类型不匹配")};
     if (extended ? (idBytes.isEmpty() || idBytes.size() > ExtendedIdBytes) : idBytes.size() != StandardIdBytes)
-        return {std::nullopt, 0, QStringLiteral("帧ID长度和帧类型不匹配")};
+        return {std::nullopt, 0, QCoreApplication::translate("FormReaders", "帧ID长度和帧类型不匹配")};
     if (data.size() != MaxCanDataBytes)
-        return {std::nullopt, 0, QStringLiteral("数据长度不为8")};
+        return {std::nullopt, 0, QCoreApplication::translate("FormReaders", "数据长度不为8")};
 
     quint32 value = 0;
     for (char byte : idBytes)

@@ -27,11 +27,21 @@ struct ChannelMessages
 };
 
 constexpr ChannelMessages ChannelSaveMessages[CanChannelCount] = {
-    {"请选择FrameType", "请选择CheckMode", "请检查设置时间"},
-    {"请检查FrameType", "请选择CheckMode", "请检查设置时间"},
-    {"请检查FrameType", "请检查CheckMode", "请检查时间设置"},
-    {"请检查FrameType", "请检查CheckMode", "请检查时间设置"},
-    {"请检查FrameType", "请检查CheckMode", "请检查时间设置"},
+    {QT_TRANSLATE_NOOP("MainWindow", "请选择FrameType"),
+     QT_TRANSLATE_NOOP("MainWindow", "请选择CheckMode"),
+     QT_TRANSLATE_NOOP("MainWindow", "请检查设置时间")},
+    {QT_TRANSLATE_NOOP("MainWindow", "请检查FrameType"),
+     QT_TRANSLATE_NOOP("MainWindow", "请选择CheckMode"),
+     QT_TRANSLATE_NOOP("MainWindow", "请检查设置时间")},
+    {QT_TRANSLATE_NOOP("MainWindow", "请检查FrameType"),
+     QT_TRANSLATE_NOOP("MainWindow", "请检查CheckMode"),
+     QT_TRANSLATE_NOOP("MainWindow", "请检查时间设置")},
+    {QT_TRANSLATE_NOOP("MainWindow", "请检查FrameType"),
+     QT_TRANSLATE_NOOP("MainWindow", "请检查CheckMode"),
+     QT_TRANSLATE_NOOP("MainWindow", "请检查时间设置")},
+    {QT_TRANSLATE_NOOP("MainWindow", "请检查FrameType"),
+     QT_TRANSLATE_NOOP("MainWindow", "请检查CheckMode"),
+     QT_TRANSLATE_NOOP("MainWindow", "请检查时间设置")},
 };
 
 } // namespace
@@ -126,13 +136,13 @@ void MainWindow::handOverViewState()
 
 void MainWindow::showError(const QString &message)
 {
-    QMessageBox::critical(this, QStringLiteral("Error"), message, QMessageBox::Ok, QMessageBox::NoButton);
+    QMessageBox::critical(this, tr("Error"), message, QMessageBox::Ok, QMessageBox::NoButton);
 }
 
 // The same box, the details below the message.
 void MainWindow::showError(const QString &message, const QString &details)
 {
-    QMessageBox box(QMessageBox::Critical, QStringLiteral("Error"), message, QMessageBox::Ok, this);
+    QMessageBox box(QMessageBox::Critical, tr("Error"), message, QMessageBox::Ok, this);
     box.setInformativeText(details);
     box.exec();
 }
@@ -148,7 +158,7 @@ void MainWindow::on_openButton_clicked()
         QString details = failure->reason;
         if (failure->deniedToUser)
             details += QLatin1Char('\n') + permissionHint();
-        showError(QStringLiteral("Serial port open failed"), details);
+        showError(tr("Serial port open failed"), details);
         return;
     }
     setPortWidgetsOpen(true);
@@ -185,12 +195,12 @@ void MainWindow::on_startOrstop_clicked()
 void MainWindow::on_Enquiry_clicked()
 {
     if (!hub.isPortOpen()) {
-        showError(QStringLiteral("Please open the serial port"));
+        showError(tr("Please open the serial port"));
         return;
     }
     const std::optional<QueryRequest> query = readQuery(*ui);
     if (!query) {
-        showError(QStringLiteral("请选择查询内容"));
+        showError(tr("请选择查询内容"));
         return;
     }
     hub.requestQuery(*query);
@@ -205,7 +215,7 @@ void MainWindow::on_FirmwareVision_clicked()
 void MainWindow::on_systemReset_clicked()
 {
     if (!hub.isPortOpen()) {
-        showError(QStringLiteral("Please open the serial port"));
+        showError(tr("Please open the serial port"));
         return;
     }
     hub.requestReset();
@@ -214,7 +224,7 @@ void MainWindow::on_systemReset_clicked()
 void MainWindow::on_forwardDate_clicked()
 {
     if (!hub.isPortOpen()) {
-        showError(QStringLiteral("请打开串口"));
+        showError(tr("请打开串口"));
         return;
     }
     hub.saveForwardTargets(readForwardTargets(*ui));
@@ -233,10 +243,10 @@ void MainWindow::on_TransmitSe_clicked()
     case TransparentSettingResult::Sent:
         break;
     case TransparentSettingResult::StandardOffsetTooLarge:
-        showError(QStringLiteral("标准帧偏移0~5位，偏移超出范围"));
+        showError(tr("标准帧偏移0~5位，偏移超出范围"));
         break;
     case TransparentSettingResult::ExtendedOffsetTooLarge:
-        showError(QStringLiteral("扩展帧ID：偏移0-3位"));
+        showError(tr("扩展帧ID：偏移0-3位"));
         break;
     }
 }
@@ -252,16 +262,16 @@ void MainWindow::on_CanchannSave_clicked()
         receiveWindow->appendStatusLine(tr("没有要保存的通道：每个通道的波特率都是“NO”"));
         break;
     case ChannelSaveResult::PortClosed:
-        showError(QStringLiteral("请打开串口"));
+        showError(tr("请打开串口"));
         break;
     case ChannelSaveResult::FrameTypeMissing:
-        showError(QString::fromUtf8(messages.frameType));
+        showError(tr(messages.frameType));
         break;
     case ChannelSaveResult::CheckModeMissing:
-        showError(QString::fromUtf8(messages.checkMode));
+        showError(tr(messages.checkMode));
         break;
     case ChannelSaveResult::IntervalOutOfRange:
-        showError(QString::fromUtf8(messages.interval));
+        showError(tr(messages.interval));
         break;
     }
 }
@@ -274,7 +284,7 @@ void MainWindow::on_sendButton_clicked()
         return;
     }
     if (!hub.state().forwardSaved) {
-        showError(QStringLiteral("请点击转发数据按钮保存设置"));
+        showError(tr("请点击转发数据按钮保存设置"));
         return;
     }
     sendLinkFrame();

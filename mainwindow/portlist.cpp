@@ -35,7 +35,7 @@ void MainWindow::probePorts(const QStringList &portNames)
     }
     if (leftOut.isEmpty())
         return;
-    QString line = QStringLiteral("未列入“端口号：”的端口（点击列表可列出全部端口）：") + leftOut.join(QLatin1Char(' '));
+    QString line = tr("未列入“端口号：”的端口（点击列表可列出全部端口）：") + leftOut.join(QLatin1Char(' '));
     if (denied)
         line += QLatin1Char(' ') + permissionHint();
     receiveWindow->appendStatusLine(line);

@@ -2,17 +2,24 @@
 
 #include "protocol/linkframe.h"
 
+#include <QCoreApplication>
 #include <QTextBlock>
 #include <QTextDocument>
 
 namespace {
 
-const QString ReceivedPrefix = QStringLiteral("接收←");
+// Translated on first use, once the program's translators are installed.
+const QString &receivedPrefix()
+{
+    static const QString prefix = QCoreApplication::translate("ReceiveWindow", "接收←");
+    return prefix;
+}
 
 } // namespace
 
 void appendReceivedLines(QString &text, const QByteArray &read)
 {
+    const QString &ReceivedPrefix = receivedPrefix();
     const auto *bytes = reinterpret_cast<const quint8 *>(read.constData());
     const int n = int(read.size());
     text.reserve(text.size() + n * 3 + (n / ReceivedBytesPerLine + 1) * (ReceivedPrefix.size() + 1));

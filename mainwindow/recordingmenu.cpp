@@ -30,7 +30,7 @@ QString shownPath(const QString &path)
 // fails where nobody looks at the window; the terminal keeps the line.
 void tellTerminal(const QString &message)
 {
-    QTextStream(stderr) << QCoreApplication::applicationName() << QStringLiteral("：") << message << Qt::endl;
+    QTextStream(stderr) << QCoreApplication::applicationName() << QCoreApplication::translate("MainWindow", "：") << message << Qt::endl;
 }
 
 } // namespace

@@ -207,7 +207,7 @@ void ReplayWindow::showProgress()
     const quint64 ofPass = sent == 0 || total == 0 ? 0 : (sent - 1) % total + 1;
     bar->setValue(int(qMin<quint64>(ofPass, quint64(INT_MAX))));
     const double elapsed = (QDateTime::currentMSecsSinceEpoch() - startedMs) / 1000.0;
-    status->setText(overloaded + (overloaded.isEmpty() ? QString() : QStringLiteral("；"))
+    status->setText(overloaded + (overloaded.isEmpty() ? QString() : tr("；"))
                     + tr("已发送 %1/%2 帧，已用 %3 秒，剩余 %4 秒")
                         .arg(replay->framesSent())
                         .arg(total)

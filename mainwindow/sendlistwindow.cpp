@@ -19,8 +19,17 @@ namespace {
 // How often the sent counts are brought up to date while rows run.
 constexpr int RefreshMs = 250;
 
-const char *const Headers[SendListWindow::ColumnCount] = {"启用", "ID", "扩展帧", "远程帧", "数据",
-                                                          "目标通道", "周期(ms)", "次数", "已发送"};
+const char *const Headers[SendListWindow::ColumnCount] = {
+    QT_TRANSLATE_NOOP("SendListWindow", "启用"),
+    QT_TRANSLATE_NOOP("SendListWindow", "ID"),
+    QT_TRANSLATE_NOOP("SendListWindow", "扩展帧"),
+    QT_TRANSLATE_NOOP("SendListWindow", "远程帧"),
+    QT_TRANSLATE_NOOP("SendListWindow", "数据"),
+    QT_TRANSLATE_NOOP("SendListWindow", "目标通道"),
+    QT_TRANSLATE_NOOP("SendListWindow", "周期(ms)"),
+    QT_TRANSLATE_NOOP("SendListWindow", "次数"),
+    QT_TRANSLATE_NOOP("SendListWindow", "已发送"),
+};
 
 bool isHex(const QString &text)
 {

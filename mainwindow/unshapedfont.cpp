@@ -1,5 +1,6 @@
 #include "mainwindow/unshapedfont.h"
 
+#include <QCoreApplication>
 #include <QGlyphRun>
 #include <QRawFont>
 #include <QTextLayout>
@@ -52,7 +53,7 @@ bool laysOutSameUnshaped(const QFont &font, const QString &text)
 
 QString receivedHexSample()
 {
-    QString text = QStringLiteral("接收←");
+    QString text = QCoreApplication::translate("ReceiveWindow", "接收←");
     for (int byte = 0; byte < 256; ++byte)
         text += QString::asprintf("%02x ", byte);
     return text;

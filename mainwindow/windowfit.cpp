@@ -3,6 +3,7 @@
 
 #include "ui_mainwindow.h"
 
+#include <QCoreApplication>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QScreen>
@@ -31,7 +32,7 @@ void MainWindow::fitReceiveWindowToFrameLine()
     int digit = 0;
     for (const QChar c : QStringLiteral("0123456789abcdef"))
         digit = qMax(digit, metrics.horizontalAdvance(c));
-    const int line = metrics.horizontalAdvance(QStringLiteral("接收←"))
+    const int line = metrics.horizontalAdvance(QCoreApplication::translate("ReceiveWindow", "接收←"))
         + LongestCanLinkFrame * (2 * digit + metrics.horizontalAdvance(QLatin1Char(' ')));
     const int margins = 2 * int(view->document()->documentMargin()) + 2 * view->frameWidth()
         + view->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, view->verticalScrollBar());

@@ -213,7 +213,7 @@ bool FrameRecorder::flush()
     if (!isRecording())
         return false;
     if (!QFileInfo::exists(path)) {
-        fail(QStringLiteral("文件已被删除"));
+        fail(tr("文件已被删除"));
         return false;
     }
     if (pending.isEmpty())
@@ -228,7 +228,7 @@ bool FrameRecorder::flush()
         done += n;
     }
     if (done != pending.size()) {
-        const QString reason = file.error() != QFileDevice::NoError ? file.errorString() : QStringLiteral("写入不完整");
+        const QString reason = file.error() != QFileDevice::NoError ? file.errorString() : tr("写入不完整");
         // A line cut off by a full disk would make the whole file unreadable.
         file.resize(writtenBytes);
         fail(reason);

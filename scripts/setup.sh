@@ -14,8 +14,12 @@ packages=(
 
 case "${1:-qt6}" in
   # The platform plugins (offscreen, xcb) are only recommended by Qt 6's GUI library.
-  qt6) packages+=(qt6-base-dev qt6-base-dev-tools qt6-serialport-dev qt6-qpa-plugins) ;;
-  qt5) packages+=(qtbase5-dev libqt5serialport5-dev) ;;
+  # Linguist's tools build the translations (qt6-tools-dev has the CMake
+  # package, qt6-l10n-tools lupdate and lrelease); the l10n packages hold Qt's
+  # own texts in Chinese.
+  qt6) packages+=(qt6-base-dev qt6-base-dev-tools qt6-serialport-dev qt6-qpa-plugins
+                  qt6-tools-dev qt6-l10n-tools qt6-translations-l10n) ;;
+  qt5) packages+=(qtbase5-dev libqt5serialport5-dev qttools5-dev qttools5-dev-tools qttranslations5-l10n) ;;
   *) echo "usage: $0 [qt6|qt5]" >&2; exit 2 ;;
 esac
 

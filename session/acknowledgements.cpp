@@ -46,7 +46,7 @@ bool HubSession::channelAcknowledged(const QByteArray &sent, QByteArray &reply)
     restoreSentBytes(reply, checkPos, char(s.channelFrames[k][checkPos]));
     const bool positive = frameMatches(sent, reply);
     const QString name = QString::fromLatin1(ChannelStatusNames[k]);
-    emit statusLine(name + (positive ? QStringLiteral("配置成功\r\n") : QStringLiteral("配置失败\r\n")));
+    emit statusLine(name + (positive ? tr("配置成功\r\n") : tr("配置失败\r\n")));
     if (positive)
         s.channelReplyPending[k] = false;
     std::memset(s.channelFrames[k], 0, FrameBufferSize);
@@ -62,20 +62,20 @@ bool HubSession::transparentAcknowledged(const QByteArray &sent, QByteArray &rep
     restoreSentBytes(reply, checkPos, char(s.transSetFrame[checkPos]));
     const bool positive = frameMatches(sent, reply);
     if (!positive) {
-        emit statusLine(QStringLiteral("数据透传设置失败\r\n"));
+        emit statusLine(tr("数据透传设置失败\r\n"));
         std::memset(s.transSetFrame, 0, FrameBufferSize);
         emit transparentSettingAcknowledged(false);
         return false;
     }
-    emit statusLine(QStringLiteral("数据透传设置成功\r\n"));
+    emit statusLine(tr("数据透传设置成功\r\n"));
     if (s.transSwitch == TransSwitchChoice::Open) {
         s.transparentOn = true;
-        emit statusLine(QStringLiteral("数据透传打开\r\n"));
+        emit statusLine(tr("数据透传打开\r\n"));
         s.transReplyPending = false;
     }
     if (s.transSwitch == TransSwitchChoice::Off) {
         s.transparentOn = false;
-        emit statusLine(QStringLiteral("数据透传关闭\r\n"));
+        emit statusLine(tr("数据透传关闭\r\n"));
         s.transReplyPending = false;
     }
     s.transRxBuffer.clear();
@@ -88,13 +88,13 @@ bool HubSession::transparentAcknowledged(const QByteArray &sent, QByteArray &rep
 // before its last two bytes.
 void HubSession::handleVersionReply(QByteArray &reply)
 {
-    emit statusLine(QStringLiteral("读取固件版本成功\n"));
+    emit statusLine(tr("读取固件版本成功\n"));
     const int declared = reply.size() > LengthPos ? quint8(reply.at(LengthPos)) : 0;
     const QByteArray version = reply.mid(PayloadPos, qBound(0, reply.size() - FrameOverhead, declared));
     const int zero = version.indexOf('\0');
     emit firmwareVersionRead(QString::fromUtf8(zero < 0 ? version : version.left(zero)));
     emit statusLine(QString::fromLatin1(version.toHex()));
-    emit statusLine(QStringLiteral("读取固件版本成功\n"));
+    emit statusLine(tr("读取固件版本成功\n"));
     s.versionReplyPending = false;
 }
 
@@ -108,7 +108,7 @@ void HubSession::handleResetReply(QByteArray &reply)
         restoreSentBytes(reply, checkPos, sentCheck);
     }
     const bool positive = frameMatches(s.resetFrame, reply);
-    emit statusLine(positive ? QStringLiteral("系统复位成功\n") : QStringLiteral("系统复位失败\n"));
+    emit statusLine(positive ? tr("系统复位成功\n") : tr("系统复位失败\n"));
     s.resetReplyPending = false;
     emit resetAcknowledged(positive);
 }

@@ -122,5 +122,5 @@ void HubSession::sendChannelFrame(int channel)
     const quint8 *frame = s.channelFrames[channel];
     write(frame, frameLength(frame));
     s.lastCommand = frame;
-    awaitReply(Request::ChannelSave, QStringLiteral("保存设置（%1）").arg(QLatin1String(ChannelStatusNames[channel])));
+    awaitReply(Request::ChannelSave, tr("保存设置（%1）").arg(QLatin1String(ChannelStatusNames[channel])));
 }

@@ -40,7 +40,7 @@ void HubSession::closePort()
 void HubSession::portLost()
 {
     closePort();
-    emit statusLine(QStringLiteral("串口已断开\r\n"));
+    emit statusLine(tr("串口已断开\r\n"));
 }
 
 // The save sequence answers acknowledgements whether or not a port is open
@@ -125,7 +125,7 @@ void HubSession::reportDroppedBytes()
 {
     if (rxDroppedBytes == 0)
         return;
-    emit statusLine(QStringLiteral("接收缓冲区已满，丢弃最早的%1字节\r\n").arg(rxDroppedBytes));
+    emit statusLine(tr("接收缓冲区已满，丢弃最早的%1字节\r\n").arg(rxDroppedBytes));
     droppedTotal += rxDroppedBytes;
     rxDroppedBytes = 0;
 }

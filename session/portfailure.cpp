@@ -1,5 +1,6 @@
 #include "session/portfailure.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QSerialPort>
 #include <QSerialPortInfo>
@@ -29,24 +30,24 @@ bool openDeniedToUser(const QSerialPort &port, const QString &listedName)
 QString openFailureReason(const QSerialPort &port, const QString &listedName)
 {
     if (listedName.isEmpty())
-        return QStringLiteral("没有选择端口：“端口号：”列表是空的。");
+        return QCoreApplication::translate("PortFailure", "没有选择端口：“端口号：”列表是空的。");
     QString reason;
     switch (port.error()) {
     case QSerialPort::DeviceNotFoundError:
-        reason = QStringLiteral("找不到端口 %1。");
+        reason = QCoreApplication::translate("PortFailure", "找不到端口 %1。");
         break;
     case QSerialPort::PermissionError:
-        reason = openDeniedToUser(port, listedName) ? QStringLiteral("没有打开端口 %1 的权限。")
-                                        : QStringLiteral("端口 %1 正被其他程序占用。");
+        reason = openDeniedToUser(port, listedName) ? QCoreApplication::translate("PortFailure", "没有打开端口 %1 的权限。")
+                                        : QCoreApplication::translate("PortFailure", "端口 %1 正被其他程序占用。");
         break;
     default:
-        reason = QStringLiteral("端口 %1 打不开。");
+        reason = QCoreApplication::translate("PortFailure", "端口 %1 打不开。");
         break;
     }
-    return reason.arg(listedName) + QStringLiteral("（系统：%1）").arg(port.errorString());
+    return reason.arg(listedName) + QCoreApplication::translate("PortFailure", "（系统：%1）").arg(port.errorString());
 }
 
 QString permissionHint()
 {
-    return QStringLiteral("在 Debian 上，只有 dialout 组的用户能打开串口：运行 sudo adduser $USER dialout，然后重新登录。");
+    return QCoreApplication::translate("PortFailure", "在 Debian 上，只有 dialout 组的用户能打开串口：运行 sudo adduser $USER dialout，然后重新登录。");
 }

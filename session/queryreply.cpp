@@ -1,5 +1,6 @@
 #include "session/hubsession.h"
 
+#include <QCoreApplication>
 #include <QStringList>
 
 #include <cstddef>
@@ -11,16 +12,37 @@ using namespace ChannelSettingsField;
 using namespace TransparentField;
 
 
-constexpr const char *ChannelTexts[ChannelCount] = {"CAN通道0", "CAN通道1", "CAN通道2", "CAN通道3", "CAN通道4", "UART通道"};
+constexpr const char *ChannelTexts[ChannelCount] = {
+    QT_TRANSLATE_NOOP("HubSession", "CAN通道0"),
+    QT_TRANSLATE_NOOP("HubSession", "CAN通道1"),
+    QT_TRANSLATE_NOOP("HubSession", "CAN通道2"),
+    QT_TRANSLATE_NOOP("HubSession", "CAN通道3"),
+    QT_TRANSLATE_NOOP("HubSession", "CAN通道4"),
+    QT_TRANSLATE_NOOP("HubSession", "UART通道"),
+};
 
 constexpr const char *CanRateTexts[RateCodeCount] = {
-    "CAN波特率：5Kbps",  "CAN波特率:10Kbps",  "CAN波特率:20Kbps",  "CAN波特率:25Kbps",  "CAN波特率:50Kbps",
-    "CAN波特率:100Kbps", "CAN波特率:125Kbps", "CAN波特率:250Kbps", "CAN波特率:500Kbps",
+    QT_TRANSLATE_NOOP("HubSession", "CAN波特率：5Kbps"),
+    QT_TRANSLATE_NOOP("HubSession", "CAN波特率:10Kbps"),
+    QT_TRANSLATE_NOOP("HubSession", "CAN波特率:20Kbps"),
+    QT_TRANSLATE_NOOP("HubSession", "CAN波特率:25Kbps"),
+    QT_TRANSLATE_NOOP("HubSession", "CAN波特率:50Kbps"),
+    QT_TRANSLATE_NOOP("HubSession", "CAN波特率:100Kbps"),
+    QT_TRANSLATE_NOOP("HubSession", "CAN波特率:125Kbps"),
+    QT_TRANSLATE_NOOP("HubSession", "CAN波特率:250Kbps"),
+    QT_TRANSLATE_NOOP("HubSession", "CAN波特率:500Kbps"),
 };
 
 constexpr const char *UartRateTexts[RateCodeCount] = {
-    "CAN波特率:4800bps",   "CAN波特率:9600bps",   "CAN波特率:19200bps",  "CAN波特率:38400bps", "CAN波特率:57600Kbps",
-    "CAN波特率:115200bps", "CAN波特率:128000bps", "CAN波特率:230400bps", "CAN波特率:256000bps",
+    QT_TRANSLATE_NOOP("HubSession", "CAN波特率:4800bps"),
+    QT_TRANSLATE_NOOP("HubSession", "CAN波特率:9600bps"),
+    QT_TRANSLATE_NOOP("HubSession", "CAN波特率:19200bps"),
+    QT_TRANSLATE_NOOP("HubSession", "CAN波特率:38400bps"),
+    QT_TRANSLATE_NOOP("HubSession", "CAN波特率:57600Kbps"),
+    QT_TRANSLATE_NOOP("HubSession", "CAN波特率:115200bps"),
+    QT_TRANSLATE_NOOP("HubSession", "CAN波特率:128000bps"),
+    QT_TRANSLATE_NOOP("HubSession", "CAN波特率:230400bps"),
+    QT_TRANSLATE_NOOP("HubSession", "CAN波特率:256000bps"),
 };
 
 struct RouteText
@@ -31,16 +53,30 @@ struct RouteText
 
 // One per routeMask bit, CAN0 to CAN4 and then the serial side.
 constexpr RouteText RouteTexts[ChannelCount] = {
-    {"转发都CAN0", "不转发到CAN0"}, {"转发都CAN1", "不转发到CAN1"}, {"转发都CAN2", "不转发到CAN2"},
-    {"转发都CAN3", "不转发到CAN3"}, {"转发都CAN4", "不转发到CAN4"}, {"转发到串口", "不转发到串口"},
+    {QT_TRANSLATE_NOOP("HubSession", "转发都CAN0"), QT_TRANSLATE_NOOP("HubSession", "不转发到CAN0")},
+    {QT_TRANSLATE_NOOP("HubSession", "转发都CAN1"), QT_TRANSLATE_NOOP("HubSession", "不转发到CAN1")},
+    {QT_TRANSLATE_NOOP("HubSession", "转发都CAN2"), QT_TRANSLATE_NOOP("HubSession", "不转发到CAN2")},
+    {QT_TRANSLATE_NOOP("HubSession", "转发都CAN3"), QT_TRANSLATE_NOOP("HubSession", "不转发到CAN3")},
+    {QT_TRANSLATE_NOOP("HubSession", "转发都CAN4"), QT_TRANSLATE_NOOP("HubSession", "不转发到CAN4")},
+    {QT_TRANSLATE_NOOP("HubSession", "转发到串口"), QT_TRANSLATE_NOOP("HubSession", "不转发到串口")},
 };
 
 // Indexed by the frame mode without its extended bit; 0 names no mode.
-constexpr const char *CheckModeTexts[] = {nullptr, "单次检查模式", "循环检查模式", "无检查模式"};
+constexpr const char *CheckModeTexts[] = {
+    nullptr,
+    QT_TRANSLATE_NOOP("HubSession", "单次检查模式"),
+    QT_TRANSLATE_NOOP("HubSession", "循环检查模式"),
+    QT_TRANSLATE_NOOP("HubSession", "无检查模式"),
+};
 static_assert(std::size(CheckModeTexts) == NoCheck + 1, "one text per check mode code");
 
-constexpr const char *BusStateTexts[] = {"总线检查状态", "正常通信状态", "线路短接状态", "线路反接状态",
-                                         "线路未连接状态"};
+constexpr const char *BusStateTexts[] = {
+    QT_TRANSLATE_NOOP("HubSession", "总线检查状态"),
+    QT_TRANSLATE_NOOP("HubSession", "正常通信状态"),
+    QT_TRANSLATE_NOOP("HubSession", "线路短接状态"),
+    QT_TRANSLATE_NOOP("HubSession", "线路反接状态"),
+    QT_TRANSLATE_NOOP("HubSession", "线路未连接状态"),
+};
 
 template <std::size_t N> const char *textFor(const char *const (&table)[N], quint8 value)
 {
@@ -49,7 +85,8 @@ template <std::size_t N> const char *textFor(const char *const (&table)[N], quin
 
 QString frameTypeText(quint8 byte)
 {
-    return QString::fromUtf8((byte & ExtendedIdBit) ? "扩展帧" : "标准帧");
+    return (byte & ExtendedIdBit) ? QCoreApplication::translate("HubSession", "扩展帧")
+                                  : QCoreApplication::translate("HubSession", "标准帧");
 }
 
 // A line is shown only when the bytes it is made of arrived.
@@ -63,7 +100,7 @@ public:
     void add(const char *text)
     {
         if (text)
-            lines.append(QString::fromUtf8(text));
+            lines.append(QCoreApplication::translate("HubSession", text));
     }
     void add(const QString &text) { lines.append(text); }
 
@@ -89,7 +126,7 @@ QStringList channelSettingsLines(const QByteArray &reply)
         r.add(textFor(CheckModeTexts, quint8(r.at(FrameModePos) & CheckModeMask)));
     }
     if (r.has(CheckIntervalPos + 1))
-        r.add(QStringLiteral("检查时间为0x") + QString::fromLatin1(reply.mid(CheckIntervalPos, 2).toHex()));
+        r.add(QCoreApplication::translate("HubSession", "检查时间为0x") + QString::fromLatin1(reply.mid(CheckIntervalPos, 2).toHex()));
     if (r.has(BusStatePos))
         r.add(textFor(BusStateTexts, r.at(BusStatePos)));
     return r.lines;
@@ -99,12 +136,14 @@ QStringList transparentSettingsLines(const QByteArray &reply)
 {
     ReplyLines r(reply);
     if (r.has(TransModePos))
-        r.add((r.at(TransModePos) & TransparentOnBit) ? "开启透传" : "关闭透传");
+        r.add((r.at(TransModePos) & TransparentOnBit) ? QT_TRANSLATE_NOOP("HubSession", "开启透传")
+                                                       : QT_TRANSLATE_NOOP("HubSession", "关闭透传"));
     if (r.has(TransIdTypePos))
         r.add(frameTypeText(r.at(TransIdTypePos)));
     if (r.has(IdOffsetPos)) {
         const bool extended = r.at(TransIdTypePos) & ExtendedIdBit;
-        r.add(QString::fromUtf8(extended ? "扩展帧偏移:" : "标准帧偏移:")
+        r.add((extended ? QCoreApplication::translate("HubSession", "扩展帧偏移:")
+                        : QCoreApplication::translate("HubSession", "标准帧偏移:"))
               + QString::fromLatin1(reply.mid(IdOffsetPos, 1).toHex()) + QStringLiteral("\r\n"));
     }
     return r.lines;

@@ -23,7 +23,7 @@ void HubSession::initReplyWaits()
     for (int k = 0; k < RequestKinds; ++k) {
         replyWaits[k].setSingleShot(true);
         connect(&replyWaits[k], &QTimer::timeout, this, [this, k] {
-            emit statusLine(QStringLiteral("集线器%1秒内没有应答：").arg(ReplyWaitMs / 1000) + replyWaitNames[k]
+            emit statusLine(tr("集线器%1秒内没有应答：").arg(ReplyWaitMs / 1000) + replyWaitNames[k]
                              + QStringLiteral("\r\n"));
         });
     }

@@ -27,7 +27,7 @@ void HubSession::requestQuery(const QueryRequest &query)
     write(frame, length);
     s.queryReplyPending = true;
     s.lastCommand = frame;
-    awaitReply(Request::Query, QStringLiteral("查询配置（%1）").arg(query.name));
+    awaitReply(Request::Query, tr("查询配置（%1）").arg(query.name));
 }
 
 void HubSession::requestVersion()
@@ -35,7 +35,7 @@ void HubSession::requestVersion()
     write(versionFrame, frameLength(versionFrame));
     s.lastCommand = versionFrame;
     s.versionReplyPending = true;
-    awaitReply(Request::Version, QStringLiteral("固件版本"));
+    awaitReply(Request::Version, tr("固件版本"));
 }
 
 // resetFrame keeps the request for the comparison with the hub's reply.
@@ -49,7 +49,7 @@ void HubSession::requestReset()
     write(frame, int(s.resetFrame.size()));
     s.lastCommand = frame;
     s.resetReplyPending = true;
-    awaitReply(Request::Reset, QStringLiteral("集线器系统复位"));
+    awaitReply(Request::Reset, tr("集线器系统复位"));
 }
 
 TransparentSettingResult HubSession::sendTransparentSetting(const TransparentSettingInput &input)
@@ -75,7 +75,7 @@ TransparentSettingResult HubSession::sendTransparentSetting(const TransparentSet
     write(frame, FrameLength);
     s.transIdOffset = input.offset;
     s.transReplyPending = true;
-    awaitReply(Request::TransparentSetting, QStringLiteral("透传设置"));
+    awaitReply(Request::TransparentSetting, tr("透传设置"));
     s.lastCommand = frame;
     return TransparentSettingResult::Sent;
 }
@@ -88,7 +88,7 @@ void HubSession::saveForwardTargets(quint8 targetMask)
     startFrame(s.txFrame, Command::CanFrame, 0); // the send path writes the length
     s.forwardSaved = true;
     s.txFrame[TargetMaskPos] = targetMask;
-    emit statusLine(QStringLiteral("转发通道设置保存成功"));
+    emit statusLine(tr("转发通道设置保存成功"));
 }
 
 void HubSession::sendCanFrame(const CanFrame &frame)

@@ -8,20 +8,26 @@
 #include <QCommandLineParser>
 #include <QTextStream>
 
-// The program with a simulated hub as its peer, in the same event loop.
-int main(int argc, char *argv[])
+static void addDemoOptions(QCommandLineParser &parser)
 {
-    QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral(
-        "The CAN hub tool with a simulated hub attached: its port is listed first and selected."));
+    parser.setApplicationDescription(QCoreApplication::translate(
+        "Demo", "The CAN hub tool with a simulated hub attached: its port is listed first and selected."));
     addSimOptions(parser, QStringLiteral("0.5"));
     addRecordOption(parser);
     addTraceOption(parser);
     addDbcOption(parser);
-    if (const std::optional<int> exitCode = answerBeforeGui(parser, argc, argv))
+}
+
+// The program with a simulated hub as its peer, in the same event loop.
+int main(int argc, char *argv[])
+{
+    if (const std::optional<int> exitCode = answerBeforeGui(addDemoOptions, argc, argv))
         return *exitCode;
 
     QApplication app(argc, argv);
+    const Translations translations(chosenLanguage());
+    QCommandLineParser parser;
+    prepareParser(parser, addDemoOptions);
     parser.process(app);
 
     QTextStream err(stderr);

@@ -3,6 +3,7 @@
 #include "sim/simulatedhub.h"
 
 #include <QCommandLineParser>
+#include <QCoreApplication>
 
 namespace {
 
@@ -43,31 +44,31 @@ bool readInt(const QCommandLineParser &parser, const QString &name, int low, int
 void addSimOptions(QCommandLineParser &parser, const QString &defaultRate)
 {
     parser.addOptions({
-        {FirmwareOption, QStringLiteral("Version text of the 0xC2 reply (default V1.0)."), QStringLiteral("text"),
+        {FirmwareOption, QCoreApplication::translate("SimOptions", "Version text of the 0xC2 reply (default V1.0)."), QStringLiteral("text"),
          QStringLiteral("V1.0")},
-        {BusStateOption, QStringLiteral("Bus state in every 0x32 reply: 0 check, 1 normal, 2 shorted, "
+        {BusStateOption, QCoreApplication::translate("SimOptions", "Bus state in every 0x32 reply: 0 check, 1 normal, 2 shorted, "
                                         "3 reversed, 4 not connected (default 1)."),
          QStringLiteral("state"), QString::number(SimulatedHub::NormalBusState)},
-        {RateOption, QStringLiteral("CAN frames of the hub's own, per second; 0: none (default %1).").arg(defaultRate), QStringLiteral("fps"),
+        {RateOption, QCoreApplication::translate("SimOptions", "CAN frames of the hub's own, per second; 0: none (default %1).").arg(defaultRate), QStringLiteral("fps"),
          defaultRate},
-        {CountOption, QStringLiteral("Stop the traffic after this many frames; 0: never (default 0)."), QStringLiteral("n"),
+        {CountOption, QCoreApplication::translate("SimOptions", "Stop the traffic after this many frames; 0: never (default 0)."), QStringLiteral("n"),
          QStringLiteral("0")},
-        {ExtendedOption, QStringLiteral("Traffic with extended IDs (default standard).")},
-        {RemoteOption, QStringLiteral("Traffic of remote frames (default data frames).")},
-        {DataLengthOption, QStringLiteral("Data bytes per traffic data frame, 0 to 8 (default 8)."), QStringLiteral("n"),
+        {ExtendedOption, QCoreApplication::translate("SimOptions", "Traffic with extended IDs (default standard).")},
+        {RemoteOption, QCoreApplication::translate("SimOptions", "Traffic of remote frames (default data frames).")},
+        {DataLengthOption, QCoreApplication::translate("SimOptions", "Data bytes per traffic data frame, 0 to 8 (default 8)."), QStringLiteral("n"),
          QStringLiteral("8")},
-        {ChannelOption, QStringLiteral("Channel the traffic comes in on, byte 6 of its 0x41 frames (default 0)."),
+        {ChannelOption, QCoreApplication::translate("SimOptions", "Channel the traffic comes in on, byte 6 of its 0x41 frames (default 0)."),
          QStringLiteral("channel"), QStringLiteral("0")},
-        {SplitOption, QStringLiteral("Fault: send each reply in this many pieces (default 0: whole)."), QStringLiteral("pieces"),
+        {SplitOption, QCoreApplication::translate("SimOptions", "Fault: send each reply in this many pieces (default 0: whole)."), QStringLiteral("pieces"),
          QStringLiteral("0")},
-        {SplitGapOption, QStringLiteral("Gap between the pieces of a split reply (default 30)."), QStringLiteral("ms"),
+        {SplitGapOption, QCoreApplication::translate("SimOptions", "Gap between the pieces of a split reply (default 30)."), QStringLiteral("ms"),
          QStringLiteral("30")},
-        {DelayOption, QStringLiteral("Fault: wait this long before each reply (default 0)."), QStringLiteral("ms"),
+        {DelayOption, QCoreApplication::translate("SimOptions", "Fault: wait this long before each reply (default 0)."), QStringLiteral("ms"),
          QStringLiteral("0")},
-        {NegativeEchoOption, QStringLiteral("Fault: echoes of 0x31, 0x51 and 0xD1 carry one settings byte "
+        {NegativeEchoOption, QCoreApplication::translate("SimOptions", "Fault: echoes of 0x31, 0x51 and 0xD1 carry one settings byte "
                                             "changed (the last payload byte).")},
-        {NoRepliesOption, QStringLiteral("Fault: take every command but answer none.")},
-        {GarbageOption, QStringLiteral("Fault: send these bytes after every frame, e.g. 00137f."),
+        {NoRepliesOption, QCoreApplication::translate("SimOptions", "Fault: take every command but answer none.")},
+        {GarbageOption, QCoreApplication::translate("SimOptions", "Fault: send these bytes after every frame, e.g. 00137f."),
          QStringLiteral("hex")},
     });
 }

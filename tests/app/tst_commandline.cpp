@@ -1,8 +1,10 @@
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QTest>
 
-// --help and --version answer without a display, and a missing display is
+// --help and --version answer without a display, in one language (Chinese,
+// or English by --lang en or an English locale), and a missing display is
 // one line, not Qt's abort.
 class CommandLineTest : public QObject
 {
@@ -20,12 +22,16 @@ struct Outcome
     QString err;
 };
 
-static Outcome runWithoutDisplay(const QString &program, const QStringList &args)
+// The locale is the row's (VAR=value), else none chosen, whatever the caller's is.
+static Outcome runWithoutDisplay(const QString &program, const QStringList &args, const QStringList &locale)
 {
     QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "LANGUAGE", "LC_ALL", "LC_MESSAGES"})
         env.remove(QLatin1String(name));
+    env.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
+    for (const QString &variable : locale)
+        env.insert(variable.section(QLatin1Char('='), 0, 0), variable.section(QLatin1Char('='), 1));
     process.setProcessEnvironment(env);
     process.start(program, args);
     Outcome outcome;
@@ -53,19 +59,41 @@ void CommandLineTest::withoutDisplay_data()
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<QString>("outContains");
     QTest::addColumn<QString>("errContains");
+    QTest::addColumn<QStringList>("locale");
+    QTest::addColumn<QString>("outLacks"); // a pattern
 
-    QTest::newRow("canhub --help") << app << QStringList{"--help"} << 0 << "[端口…]" << "";
-    QTest::newRow("canhub -h with a port") << app << QStringList{"/dev/ttyUSB0", "-h"} << 0 << "Usage:" << "";
-    QTest::newRow("canhub --version") << app << QStringList{"--version"} << 0 << "canhub" + version << "";
-    QTest::newRow("canhub-demo --help") << demo << QStringList{"--help"} << 0 << "--firmware-version" << "";
-    QTest::newRow("canhub --help names --record") << app << QStringList{"--help"} << 0 << "--record <FILE>" << "";
-    QTest::newRow("canhub-demo --help names --record") << demo << QStringList{"--help"} << 0 << "--record <FILE>" << "";
-    QTest::newRow("canhub-demo --version") << demo << QStringList{"--version"} << 0 << "canhub-demo" + version << "";
-    QTest::newRow("canhub-sim --help") << sim << QStringList{"--help"} << 0 << "--no-replies" << "";
-    QTest::newRow("canhub-sim --version") << sim << QStringList{"--version"} << 0 << "canhub-sim" + version << "";
-    QTest::newRow("canhub, no display") << app << QStringList{} << 1 << "" << "xvfb-run";
-    QTest::newRow("canhub with a port, no display") << app << QStringList{"/dev/ttyUSB0"} << 1 << "" << "xvfb-run";
-    QTest::newRow("canhub-demo, no display") << demo << QStringList{} << 1 << "" << "xvfb-run";
+    // Qt's own words of a help text, and Chinese characters.
+    const QString english = QStringLiteral("Usage:|Options:|Arguments:|Displays");
+    const QString chinese = QStringLiteral("[\\x{3000}-\\x{9fff}\\x{ff00}-\\x{ffef}]");
+    const QStringList none;
+    const QStringList englishLocale{"LANG=en_US.UTF-8"};
+
+    QTest::newRow("canhub --help") << app << QStringList{"--help"} << 0 << "[端口…]" << "" << none << english;
+    QTest::newRow("canhub -h with a port") << app << QStringList{"/dev/ttyUSB0", "-h"} << 0 << "用法：" << "" << none << english;
+    QTest::newRow("canhub --help, Chinese locale")
+        << app << QStringList{"--help"} << 0 << "选项：" << "" << QStringList{"LANG=zh_CN.UTF-8"} << english;
+    QTest::newRow("canhub --lang en --help") << app << QStringList{"--lang", "en", "--help"} << 0 << "Usage:" << "" << none << chinese;
+    QTest::newRow("canhub --help, English locale") << app << QStringList{"--help"} << 0 << "Usage:" << "" << englishLocale << chinese;
+    QTest::newRow("canhub --lang=zh --help, English locale")
+        << app << QStringList{"--lang=zh", "--help"} << 0 << "[端口…]" << "" << englishLocale << english;
+    QTest::newRow("canhub --lang en names --record")
+        << app << QStringList{"--lang", "en", "--help"} << 0 << "--record <FILE>  Record every frame" << "" << none << chinese;
+    QTest::newRow("canhub-demo --help in Chinese")
+        << demo << QStringList{"--help"} << 0 << "0xC2 应答中的版本文字" << "" << none << english;
+    QTest::newRow("canhub-demo --lang en --help")
+        << demo << QStringList{"--lang", "en", "--help"} << 0 << "Version text of the 0xC2 reply" << "" << none << chinese;
+    QTest::newRow("canhub --lang fr") << app << QStringList{"--lang", "fr"} << 1 << "" << "“fr”" << none << "";
+    QTest::newRow("canhub, no display, English locale") << app << QStringList{} << 1 << "" << "no graphical display" << englishLocale << "";
+    QTest::newRow("canhub --version") << app << QStringList{"--version"} << 0 << "canhub" + version << "" << none << "";
+    QTest::newRow("canhub-demo --help") << demo << QStringList{"--help"} << 0 << "--firmware-version" << "" << none << "";
+    QTest::newRow("canhub --help names --record") << app << QStringList{"--help"} << 0 << "--record <FILE>" << "" << none << "";
+    QTest::newRow("canhub-demo --help names --record") << demo << QStringList{"--help"} << 0 << "--record <FILE>" << "" << none << "";
+    QTest::newRow("canhub-demo --version") << demo << QStringList{"--version"} << 0 << "canhub-demo" + version << "" << none << "";
+    QTest::newRow("canhub-sim --help") << sim << QStringList{"--help"} << 0 << "--no-replies" << "" << none << "";
+    QTest::newRow("canhub-sim --version") << sim << QStringList{"--version"} << 0 << "canhub-sim" + version << "" << none << "";
+    QTest::newRow("canhub, no display") << app << QStringList{} << 1 << "" << "xvfb-run" << none << "";
+    QTest::newRow("canhub with a port, no display") << app << QStringList{"/dev/ttyUSB0"} << 1 << "" << "xvfb-run" << none << "";
+    QTest::newRow("canhub-demo, no display") << demo << QStringList{} << 1 << "" << "xvfb-run" << none << "";
 }
 
 void CommandLineTest::withoutDisplay()
@@ -75,11 +103,15 @@ void CommandLineTest::withoutDisplay()
     QFETCH(int, exitCode);
     QFETCH(QString, outContains);
     QFETCH(QString, errContains);
+    QFETCH(QStringList, locale);
+    QFETCH(QString, outLacks);
 
-    const Outcome outcome = runWithoutDisplay(program, args);
+    const Outcome outcome = runWithoutDisplay(program, args, locale);
 
     QCOMPARE(outcome.exitCode, exitCode);
     QVERIFY2(outcome.out.contains(outContains), qPrintable(outcome.out));
+    if (!outLacks.isEmpty())
+        QVERIFY2(!QRegularExpression(outLacks).match(outcome.out).hasMatch(), qPrintable(outcome.out));
     if (errContains.isEmpty()) {
         QCOMPARE(outcome.err, QString());
     } else {

@@ -116,6 +116,8 @@ void PackageTest::control_declares_data()
     QTest::newRow("canhub needs Qt Widgets") << "canhub" << "Depends" << QStringLiteral("\\blibqt%1widgets%1 \\(>= ").arg(qt);
     QTest::newRow("canhub needs Qt SerialPort") << "canhub" << "Depends" << QStringLiteral("\\blibqt%1serialport%1 \\(>= ").arg(qt);
     QTest::newRow("canhub-sim needs Qt Core") << "canhub-sim" << "Depends" << QStringLiteral("\\blibqt%1core%1a? \\(>= ").arg(qt);
+    const QString qtTranslations = QT_VERSION_MAJOR == 5 ? QStringLiteral("qttranslations5-l10n") : QStringLiteral("qt6-translations-l10n");
+    QTest::newRow("canhub needs Qt's translations") << "canhub" << "Depends" << "(^|, )" + qtTranslations + "(,|$)";
     QTest::newRow("canhub-sim needs no widgets") << "canhub-sim" << "Depends" << "^(?!.*widgets).*$";
     // A summary line and a long description below it.
     QTest::newRow("canhub described") << "canhub" << "Description" << "^[a-z][^\\n]{10,79}\\n( \\S[^\\n]*\\n){2,} \\S";
