@@ -5,7 +5,7 @@ QT    ?= 6
 # Configure quietly but say which Qt it took, and show warnings.
 CONFIGURE = cmake --log-level=NOTICE -DCANHUB_QT=$(QT)
 
-.PHONY: setup configure build run test test-qt5 test-asan package clean fuzz bench
+.PHONY: setup configure build run test test-qt5 test-asan package clean fuzz bench translations
 
 setup:
 	@scripts/setup.sh qt$(QT)
@@ -26,6 +26,11 @@ test: build
 
 test-qt5:
 	@$(MAKE) --no-print-directory test QT=5 BUILD=build-qt5
+
+# The .ts files in app/translations take the texts the sources hold now; new
+# ones wait there, unfinished, for their translation.
+translations: configure
+	@cmake --build $(BUILD) --target update_translations
 
 # The Debian packages canhub and canhub-sim, in $(BUILD)/.
 package: build

@@ -81,7 +81,10 @@ FrameLogTable::FrameLogTable(QTableWidget *table)
     table->setColumnCount(LogColumnCount);
     table->setRowCount(LogRowCount);
     QStringList labels;
-    for (const char *label : {"编号", "数据方向", "帧类型", "帧ID类型", "帧ID", "数据长度", "数据"})
+    for (const char *label : {QT_TRANSLATE_NOOP("MainWindow", "编号"), QT_TRANSLATE_NOOP("MainWindow", "数据方向"),
+                              QT_TRANSLATE_NOOP("MainWindow", "帧类型"), QT_TRANSLATE_NOOP("MainWindow", "帧ID类型"),
+                              QT_TRANSLATE_NOOP("MainWindow", "帧ID"), QT_TRANSLATE_NOOP("MainWindow", "数据长度"),
+                              QT_TRANSLATE_NOOP("MainWindow", "数据")})
         labels << QCoreApplication::translate("MainWindow", label);
     table->setHorizontalHeaderLabels(labels);
     table->verticalHeader()->setDefaultSectionSize(LogRowHeight);

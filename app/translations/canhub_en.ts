@@ -1104,6 +1104,34 @@ font: 87 9pt &quot;Arial Black&quot;;</translation>
         <source>无法载入 DBC 文件 %1：%2</source>
         <translation>Cannot load the DBC file %1: %2</translation>
     </message>
+    <message>
+        <source>编号</source>
+        <translation>No.</translation>
+    </message>
+    <message>
+        <source>数据方向</source>
+        <translation>Direction</translation>
+    </message>
+    <message>
+        <source>帧类型</source>
+        <translation>Frame type</translation>
+    </message>
+    <message>
+        <source>帧ID类型</source>
+        <translation>ID type</translation>
+    </message>
+    <message>
+        <source>帧ID</source>
+        <translation>Frame ID</translation>
+    </message>
+    <message>
+        <source>数据长度</source>
+        <translation>Length</translation>
+    </message>
+    <message>
+        <source>数据</source>
+        <translation>Data</translation>
+    </message>
 </context>
 <context>
     <name>OverviewModel</name>
