@@ -4,11 +4,13 @@
 #include "ui_mainwindow.h"
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStatusBar>
 #include <QStyle>
 #include <QTextDocument>
 
@@ -20,6 +22,31 @@ constexpr int LongestCanLinkFrame = canPayloadLength(true, MaxCanDataBytes) + Fr
 // The screen's free area includes the window's title bar, which is not
 // known before the window is shown; common desktops draw it 24 to 40 high.
 constexpr int TitleBarAllowance = 40; // pixels
+// Its borders left and right, none on some desktops, a few pixels on others.
+constexpr int BorderAllowance = 8; // pixels
+
+// The form's designed size, grown to the window's least size, may be larger
+// than the screen; on its first showing the window takes no more than this.
+class FirstShowBound : public QObject
+{
+public:
+    FirstShowBound(const QSize &bound, QWidget *window) : QObject(window), bound(bound) {}
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show) {
+            auto *window = static_cast<QWidget *>(watched);
+            if (!(window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
+                window->resize(window->size().boundedTo(bound));
+            window->removeEventFilter(this);
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    const QSize bound;
+};
 
 } // namespace
 
@@ -53,12 +80,18 @@ void MainWindow::fitWindowToScreen()
 
     const QSize form = ui->centralWidget->minimumSizeHint();
     QSize least = form;
-    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
-        const QSize room = screen->availableGeometry().size() - QSize(0, TitleBarAllowance);
-        // Scrolling up and down, the scroll bar takes width the form needs.
-        if (form.height() > room.height())
-            least.rwidth() += scroll->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, scroll);
-        least = least.boundedTo(room);
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    if (!screen) {
+        scroll->setMinimumSize(least);
+        return;
     }
+    // The status bar below the form needs its height of the screen too.
+    const QSize window = screen->availableGeometry().size() - QSize(BorderAllowance, TitleBarAllowance);
+    const QSize room = window - QSize(0, statusBar()->sizeHint().height());
+    // Scrolling up and down, the scroll bar takes width the form needs.
+    if (form.height() > room.height())
+        least.rwidth() += scroll->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, scroll);
+    least = least.boundedTo(room);
     scroll->setMinimumSize(least);
+    installEventFilter(new FirstShowBound(window, this));
 }

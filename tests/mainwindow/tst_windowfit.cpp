@@ -1,6 +1,10 @@
+#include "app/language.h"
 #include "support/hubfixture.h"
 
+#include <QAbstractButton>
+#include <QComboBox>
 #include <QGroupBox>
+#include <QLineEdit>
 #include <QGuiApplication>
 #include <QPushButton>
 #include <QScreen>
@@ -14,7 +18,8 @@
 
 // The window on the screen: the receive window shows a whole frame line at
 // the start size and takes the extra width, and a short screen still
-// reaches every control.
+// reaches every control. CTest runs it on the default screen and on the
+// screens of tests/mainwindow/CMakeLists.txt (sizes and scale factors).
 class WindowFitTest : public QObject
 {
     Q_OBJECT
@@ -27,6 +32,8 @@ private slots:
     void startSize_frameLineOnOneLine();
     void widerWindow_receiveWindowTakesExtraWidth();
     void shortScreen_everyButtonScrollsIntoView();
+    void thisScreen_windowOnScreenAndEveryControlReached_data();
+    void thisScreen_windowOnScreenAndEveryControlReached();
 
 private:
     std::unique_ptr<HubFixture> f;
@@ -110,6 +117,80 @@ void WindowFitTest::shortScreen_everyButtonScrollsIntoView()
         const QRect shown(button->mapTo(scroll->viewport(), QPoint()), button->size());
         QVERIFY2(scroll->viewport()->rect().contains(shown), name);
     }
+}
+
+// A desktop's title bar above the window, which the offscreen screens lack.
+constexpr int TitleBarHeight = 30; // pixels
+
+void WindowFitTest::thisScreen_windowOnScreenAndEveryControlReached_data()
+{
+    QTest::addColumn<Language>("language");
+    QTest::addColumn<bool>("maximised");
+
+    QTest::newRow("Chinese, start size") << Language::Chinese << false;
+    QTest::newRow("Chinese, maximised") << Language::Chinese << true;
+    QTest::newRow("English, start size") << Language::English << false;
+    QTest::newRow("English, maximised") << Language::English << true;
+}
+
+// The window at its start size, or maximised below a title bar, lies on the
+// screen, and every control of the form scrolls fully into view.
+void WindowFitTest::thisScreen_windowOnScreenAndEveryControlReached()
+{
+    QFETCH(Language, language);
+    QFETCH(bool, maximised);
+    // The window's texts are those of the language from its start on.
+    f.reset();
+    LanguageChoice choice;
+    choice.language = language;
+    const Translations translations(choice);
+    f = std::make_unique<HubFixture>();
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    const QSize room = screen.size() - QSize(0, TitleBarHeight);
+    f->window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f->window));
+    // As a desktop maximises it: below the title bar, the rest of the screen.
+    if (maximised)
+        f->window.setGeometry(QRect(screen.topLeft() + QPoint(0, TitleBarHeight), room));
+
+    const QString size = QStringLiteral("window %1x%2 on a screen of %3x%4 (%5x scale)")
+                             .arg(f->window.width())
+                             .arg(f->window.height())
+                             .arg(screen.width())
+                             .arg(screen.height())
+                             .arg(QGuiApplication::primaryScreen()->devicePixelRatio());
+    if (maximised) {
+        QTRY_COMPARE(f->window.size(), room);
+    } else {
+        // Its frame and the title bar above it on the screen.
+        const QRect frame = f->window.frameGeometry();
+        QVERIFY2(frame.width() <= screen.width() && frame.height() + TitleBarHeight <= screen.height(), qPrintable(size));
+    }
+
+    auto *scroll = qobject_cast<QScrollArea *>(f->window.centralWidget());
+    QVERIFY(scroll);
+    QList<QWidget *> controls;
+    for (QWidget *w : scroll->widget()->findChildren<QWidget *>()) {
+        if (w->isVisibleTo(&f->window) && (qobject_cast<QAbstractButton *>(w) || qobject_cast<QComboBox *>(w)
+                                           || qobject_cast<QLineEdit *>(w) || qobject_cast<QTextEdit *>(w)))
+            controls << w;
+    }
+    QVERIFY(controls.size() > 40);
+    for (QWidget *control : controls) {
+        // The whole control in the middle of the view, not only a text
+        // field's cursor as ensureWidgetVisible() shows.
+        const QPoint inForm = control->mapTo(scroll->widget(), QPoint());
+        const QSize view = scroll->viewport()->size();
+        scroll->horizontalScrollBar()->setValue(inForm.x() - qMax(0, view.width() - control->width()) / 2);
+        scroll->verticalScrollBar()->setValue(inForm.y() - qMax(0, view.height() - control->height()) / 2);
+        // A text field larger than the view fills it.
+        const QRect place(control->mapTo(scroll->viewport(), QPoint()), control->size());
+        const QRect shown = scroll->viewport()->rect() & place;
+        QVERIFY2(shown.size() == control->size().boundedTo(scroll->viewport()->size()),
+                 qPrintable(control->objectName() + QStringLiteral(" out of view, ") + size));
+    }
+    const QWidget *bar = f->find<QWidget>("statusBar");
+    QVERIFY2(f->window.rect().contains(QRect(bar->mapTo(&f->window, QPoint()), bar->size())), qPrintable(size));
 }
 
 QTEST_MAIN(WindowFitTest)
