@@ -5,7 +5,7 @@ QT    ?= 6
 # Configure quietly but say which Qt it took, and show warnings.
 CONFIGURE = cmake --log-level=NOTICE -DCANHUB_QT=$(QT)
 
-.PHONY: setup configure build run test test-qt5 test-asan package clean fuzz bench translations
+.PHONY: setup configure build run test test-qt5 test-asan package clean fuzz bench translations screenshots
 
 setup:
 	@scripts/setup.sh qt$(QT)
@@ -31,6 +31,11 @@ test-qt5:
 # ones wait there, unfinished, for their translation.
 translations: configure
 	@cmake --build $(BUILD) --target update_translations
+
+# The README's screenshots of the English window and its status bar, taken
+# on a virtual 1920x1080 screen with the simulated hub.
+screenshots: build
+	xvfb-run -a -s "-screen 0 1920x1080x24" $(BUILD)/tools/windowshot --lang en --extended docs
 
 # The Debian packages canhub and canhub-sim, in $(BUILD)/.
 package: build

@@ -494,7 +494,7 @@
     </message>
     <message>
         <source>固件版本</source>
-        <translation>Firmware version</translation>
+        <translation>Firmware</translation>
     </message>
     <message>
         <source>background-color: rgb(255, 255, 255);</source>

@@ -4,6 +4,7 @@
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QGuiApplication>
 #include <QPushButton>
@@ -119,6 +120,8 @@ void WindowFitTest::shortScreen_everyButtonScrollsIntoView()
     }
 }
 
+Q_DECLARE_METATYPE(Language)
+
 // A desktop's title bar above the window, which the offscreen screens lack.
 constexpr int TitleBarHeight = 30; // pixels
 
@@ -189,7 +192,15 @@ void WindowFitTest::thisScreen_windowOnScreenAndEveryControlReached()
         QVERIFY2(shown.size() == control->size().boundedTo(scroll->viewport()->size()),
                  qPrintable(control->objectName() + QStringLiteral(" out of view, ") + size));
     }
+    // No text is cut: each button and label is as wide as its text needs
+    // (the English ones are longer than the Chinese).
     const QWidget *bar = f->find<QWidget>("statusBar");
+    for (QWidget *w : scroll->widget()->findChildren<QWidget *>() + bar->findChildren<QWidget *>()) {
+        if (w->isVisibleTo(&f->window) && (qobject_cast<QAbstractButton *>(w) || qobject_cast<QLabel *>(w)))
+            QVERIFY2(w->sizeHint().width() <= w->width(),
+                     qPrintable(QStringLiteral("%1 %2 px wide for a text of %3 px, ")
+                                    .arg(w->objectName()).arg(w->width()).arg(w->sizeHint().width()) + size));
+    }
     QVERIFY2(f->window.rect().contains(QRect(bar->mapTo(&f->window, QPoint()), bar->size())), qPrintable(size));
 }
 
