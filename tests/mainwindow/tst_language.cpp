@@ -2,10 +2,12 @@
 #include "app/language.h"
 #include "mainwindow/replaywindow.h"
 #include "mainwindow/sendlistwindow.h"
+#include "trace/tracewindow.h"
 #include "protocol/payloads.h"
 #include "support/hubfixture.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAction>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -84,11 +86,10 @@ QStringList textsOf(QWidget &window)
             for (int i = 0; i < c->count(); ++i)
                 addText(texts, w, "item", c->itemText(i));
         }
-        if (auto *t = qobject_cast<const QTableWidget *>(w)) {
-            for (int column = 0; column < t->columnCount(); ++column) {
-                if (const QTableWidgetItem *header = t->horizontalHeaderItem(column))
-                    addText(texts, w, "header", header->text());
-            }
+        if (auto *view = qobject_cast<const QAbstractItemView *>(w); view && view->model()) {
+            const QAbstractItemModel *model = view->model();
+            for (int column = 0; column < model->columnCount(); ++column)
+                addText(texts, w, "header", model->headerData(column, Qt::Horizontal).toString());
         }
         for (const QAction *action : w->actions())
             addText(texts, w, "action", action->text());
@@ -96,14 +97,16 @@ QStringList textsOf(QWidget &window)
     return texts;
 }
 
-// The main window with its two tool windows made.
+// The main window with its tool windows made.
 QStringList allTexts(MainWindow &window)
 {
     window.sendListWindow();
     window.replayWindow();
+    window.traceWindow();
     QStringList texts = textsOf(window);
     texts += textsOf(*window.sendListWindow());
     texts += textsOf(*window.replayWindow());
+    texts += textsOf(*window.traceWindow());
     texts << QStringLiteral("status=") + window.statusText();
     return texts;
 }
