@@ -32,6 +32,8 @@ std::optional<QString> languageArgument(const QStringList &args)
         const QString &arg = args.at(i);
         if (arg == QLatin1String("--"))
             break;
+        if (!arg.startsWith(QLatin1Char('-')))
+            continue; // a port
         QString option = arg;
         while (option.startsWith(QLatin1Char('-')))
             option.remove(0, 1);

@@ -82,6 +82,7 @@ void CommandLineTest::withoutDisplay_data()
         << demo << QStringList{"--help"} << 0 << "0xC2 应答中的版本文字" << "" << none << english;
     QTest::newRow("canhub-demo --lang en --help")
         << demo << QStringList{"--lang", "en", "--help"} << 0 << "Version text of the 0xC2 reply" << "" << none << chinese;
+    QTest::newRow("canhub with a port named lang") << app << QStringList{"lang", "--help"} << 0 << "[端口…]" << "" << none << english;
     QTest::newRow("canhub --lang fr") << app << QStringList{"--lang", "fr"} << 1 << "" << "“fr”" << none << "";
     QTest::newRow("canhub, no display, English locale") << app << QStringList{} << 1 << "" << "no graphical display" << englishLocale << "";
     QTest::newRow("canhub --version") << app << QStringList{"--version"} << 0 << "canhub" + version << "" << none << "";
