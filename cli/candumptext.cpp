@@ -21,8 +21,7 @@ std::optional<CanFrame> parseCandumpFrame(const QString &text)
 QByteArray candumpLine(const CanFrame &frame, const char *interface)
 {
     QByteArray line = "  " + QByteArray(interface) + "  ";
-    line += frame.extended ? QByteArray::number(frame.id & ExtendedIdMask, 16).rightJustified(8, '0').toUpper()
-                           : QByteArray::number(frame.id & StandardIdMask, 16).rightJustified(3, '0').toUpper();
+    line += canIdText(frame.id, frame.extended);
     line += "   [" + QByteArray::number(frame.length()) + "]  ";
     if (frame.remote)
         return line + "remote request\n";

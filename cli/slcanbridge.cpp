@@ -58,8 +58,7 @@ QByteArray slcanLine(const CanFrame &frame)
 {
     const char kind = frame.remote ? (frame.extended ? 'R' : 'r') : (frame.extended ? 'T' : 't');
     QByteArray line(1, kind);
-    line += frame.extended ? QByteArray::number(frame.id & ExtendedIdMask, 16).rightJustified(8, '0').toUpper()
-                           : QByteArray::number(frame.id & StandardIdMask, 16).rightJustified(3, '0').toUpper();
+    line += canIdText(frame.id, frame.extended);
     line += QByteArray::number(qMin(frame.length(), MaxCanDataBytes));
     if (!frame.remote)
         line += frame.data.left(MaxCanDataBytes).toHex().toUpper();

@@ -36,6 +36,12 @@ CanFrame makeCanFrame(quint32 id, bool extended, bool remote, const QByteArray &
     return frame;
 }
 
+QByteArray canIdText(quint32 id, bool extended)
+{
+    return extended ? QByteArray::number(id & ExtendedIdMask, 16).rightJustified(8, '0').toUpper()
+                    : QByteArray::number(id & StandardIdMask, 16).rightJustified(3, '0').toUpper();
+}
+
 int linkIdBytes(const QByteArray &link, bool extended)
 {
     const int payloadEnd = int(link.size()) - 2; // the check byte and the end byte follow

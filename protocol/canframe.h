@@ -48,6 +48,10 @@ Q_DECLARE_METATYPE(CanFrame)
 // A frame built from its values, as the hub's own traffic or a sender makes it.
 CanFrame makeCanFrame(quint32 id, bool extended, bool remote, const QByteArray &data);
 
+// The ID as candump and most CAN tools write it: 3 uppercase hex digits for
+// a standard ID, 8 for an extended one.
+QByteArray canIdText(quint32 id, bool extended);
+
 // The frame in one 0x41 link frame of any length: a payload too short for
 // its ID leaves the ID's first bytes only, and no data.
 CanFrame decodeLinkFrame(const QByteArray &link);

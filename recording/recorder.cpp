@@ -104,20 +104,26 @@ LoggedFrame loggedFrame(const CanFrame &frame)
     return logged;
 }
 
+quint8 frameInterfaceMask(const CanFrame &frame)
+{
+    if (frame.isReceived())
+        return quint8(1u << ReceivedInterfaceBit);
+    const quint8 targets = frame.channels & ((1u << UartInterface) - 1u);
+    if (frame.carrier == CanFrame::Carrier::Transparent || targets == 0)
+        return quint8(1u << UartInterface);
+    return targets;
+}
+
 int frameInterfaces(const CanFrame &frame, const char *names[UartInterface])
 {
-    if (frame.isReceived()) {
+    const quint8 mask = frameInterfaceMask(frame);
+    if (mask & (1u << ReceivedInterfaceBit)) {
         names[0] = ReceivedInterface;
         return 1;
     }
-    const quint8 targets = frame.channels;
-    if (frame.carrier == CanFrame::Carrier::Transparent || !(targets & ((1u << UartInterface) - 1u))) {
-        names[0] = ChannelInterfaces[UartInterface];
-        return 1;
-    }
     int n = 0;
-    for (int k = 0; k < UartInterface; ++k) {
-        if (targets & (1u << k))
+    for (int k = 0; k <= UartInterface; ++k) {
+        if (mask & (1u << k))
             names[n++] = ChannelInterfaces[k];
     }
     return n;

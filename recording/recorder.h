@@ -50,7 +50,11 @@ LoggedFrame loggedFrame(const CanFrame &frame);
 
 // The interfaces a frame gives lines on: the hub for a frame received, each
 // CAN channel a sent frame went to, and the hub's UART channel for a frame
-// sent to no CAN channel or raw in transparent mode. Returns how many.
+// sent to no CAN channel or raw in transparent mode. As bits: bit k for
+// ChannelInterfaces[k], ReceivedInterfaceBit for the hub.
+constexpr int ReceivedInterfaceBit = UartInterface + 1;
+quint8 frameInterfaceMask(const CanFrame &frame);
+// The same as names; returns how many.
 int frameInterfaces(const CanFrame &frame, const char *names[UartInterface]);
 // The frame's lines, one per interface, line feeds included.
 void appendFrameLines(QByteArray &out, const CanFrame &frame);

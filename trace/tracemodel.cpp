@@ -30,7 +30,7 @@ QString traceTimeText(qint64 sinceOpenUs)
 
 QString traceIdText(quint32 id, bool extended)
 {
-    return QStringLiteral("%1").arg(id, extended ? 8 : 3, 16, QLatin1Char('0')).toUpper();
+    return QString::fromLatin1(canIdText(id, extended));
 }
 
 QString traceTypeText(const TraceRecord &record)
@@ -49,13 +49,8 @@ QString traceDataText(const TraceRecord &record)
 {
     if (record.has(TraceRecord::Remote))
         return {};
-    static const char Digits[] = "0123456789ABCDEF";
-    const int n = record.storedLength();
-    QString text(n * 3 - (n > 0 ? 1 : 0), QLatin1Char(' '));
-    for (int i = 0; i < n; ++i) {
-        text[i * 3] = QLatin1Char(Digits[record.data[i] >> 4]);
-        text[i * 3 + 1] = QLatin1Char(Digits[record.data[i] & 0xF]);
-    }
+    const QByteArray data = QByteArray::fromRawData(reinterpret_cast<const char *>(record.data), record.storedLength());
+    QString text = QString::fromLatin1(data.toHex(' ').toUpper());
     if (record.length > TraceDataBytes)
         text += QStringLiteral(" …");
     return text;

@@ -8,20 +8,9 @@
 
 namespace {
 
-static_assert(TraceUart == UartInterface, "the trace names interfaces as the recorder does");
+static_assert(TraceUart == UartInterface && TraceHub == ReceivedInterfaceBit,
+              "the trace names interfaces as the recorder does");
 constexpr quint8 CanTargetMask = (1u << TraceUart) - 1u;
-
-// A sent frame went to the CAN channels it targets; without one, or raw in
-// transparent mode, it entered the hub through its UART channel.
-quint8 interfacesOf(const CanFrame &frame)
-{
-    if (frame.isReceived())
-        return quint8(1u << TraceHub);
-    const quint8 targets = frame.channels & CanTargetMask;
-    if (frame.carrier == CanFrame::Carrier::Transparent || targets == 0)
-        return quint8(1u << TraceUart);
-    return targets;
-}
 
 } // namespace
 
@@ -48,7 +37,7 @@ TraceRecord traceRecord(const CanFrame &frame, bool damaged)
     r.id = frame.id;
     r.length = quint8(qMin(frame.length(), 255));
     std::memcpy(r.data, frame.data.constData(), size_t(r.storedLength()));
-    r.interfaces = interfacesOf(frame);
+    r.interfaces = frameInterfaceMask(frame);
     r.flags = quint8((frame.isReceived() ? 0 : TraceRecord::Sent) | (frame.extended ? TraceRecord::Extended : 0)
                      | (frame.remote ? TraceRecord::Remote : 0) | (damaged ? TraceRecord::Damaged : 0)
                      | (frame.carrier == CanFrame::Carrier::Transparent ? TraceRecord::Transparent : 0));
