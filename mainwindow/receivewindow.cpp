@@ -44,6 +44,7 @@ ReceiveWindow::ReceiveWindow(QTextEdit *view, const QList<QWidget *> &alsoHeld, 
     : QObject(parent)
     , view(view)
     , held(alsoHeld)
+    , hexShaping(view->document()->defaultFont())
 {
     // An undo step per read would keep every line ever shown.
     view->document()->setUndoRedoEnabled(false);
@@ -52,8 +53,6 @@ ReceiveWindow::ReceiveWindow(QTextEdit *view, const QList<QWidget *> &alsoHeld, 
     view->setReadOnly(true);
     view->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     keepLargeBlocksMapped();
-    if (laysOutSameUnshaped(view->document()->defaultFont(), receivedHexSample()))
-        hexFormat.setFontStyleStrategy(QFont::PreferNoShaping);
     // Left to right as the window is: else the layout searches every line
     // for the direction of its first letter, each time it lays one out.
     QTextOption option = view->document()->defaultTextOption();
@@ -81,7 +80,7 @@ void ReceiveWindow::insertAtEnd(const QString &text)
     const bool following = bar->value() >= bar->maximum();
     QTextCursor cursor(view->document());
     cursor.movePosition(QTextCursor::End);
-    cursor.insertText(text, hexFormat);
+    hexShaping.insert(cursor, text);
     lineBreaks += int(text.count(ReceivedLineBreak));
     trim();
     if (following)

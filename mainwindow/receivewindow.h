@@ -31,6 +31,7 @@ void keepLargeBlocksMapped();
 
 // A read shows as lines of its own; see receivedlines.h.
 #include "mainwindow/receivedlines.h"
+#include "mainwindow/unshapedfont.h"
 
 // While repaints are held, the lines of the reads are kept and go into the
 // document in one insert when it repaints: each insert has the text edit
@@ -95,7 +96,7 @@ private:
     // Line separators in the document: its lines are its paragraphs and these.
     int lineBreaks = 0;
     // Hex goes in unshaped where that draws the same; status lines as they are.
-    QTextCharFormat hexFormat;
+    HexShaping hexShaping;
     QTextCharFormat statusFormat;
 };
 

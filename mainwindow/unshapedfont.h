@@ -3,6 +3,12 @@
 
 #include <QFont>
 #include <QString>
+#include <QTextCharFormat>
+#include <QVector>
+
+#include <bitset>
+
+class QTextCursor;
 
 // Shaping applies a font's own rules (ligatures, kerning, forms of a
 // script) and takes a third of the time a line of hex takes to lay out.
@@ -14,5 +20,33 @@ bool laysOutSameUnshaped(const QFont &font, const QString &text);
 
 // "接收←" and every byte as hex, as the receive window shows them.
 QString receivedHexSample();
+
+// Bytes by value, 0x00 to 0xff.
+using ByteSet = std::bitset<256>;
+
+// Where in `text` the hex of the bytes in `bytes` stands: pairs of start
+// and end, in order. Runs of them apart by single spaces are one span.
+QVector<int> hexSpans(const QString &text, const ByteSet &bytes);
+
+// Hex into a document, in its font unshaped but for the bytes that would
+// lay out otherwise: in DejaVu Sans only "ff" stays shaped, and a line of
+// mostly other bytes takes a third less time.
+class HexShaping
+{
+public:
+    explicit HexShaping(const QFont &font);
+
+    // Inserts `text` at the cursor in one edit.
+    void insert(QTextCursor &cursor, const QString &text) const;
+
+    // The bytes whose hex goes in shaped; all of them where the font lays
+    // out a line of every byte otherwise when only they are shaped.
+    const ByteSet &shapedBytes() const { return shaped; }
+
+private:
+    ByteSet shaped;
+    QTextCharFormat unshapedFormat;
+    QTextCharFormat shapedFormat;
+};
 
 #endif // UNSHAPEDFONT_H

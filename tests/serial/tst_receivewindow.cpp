@@ -39,6 +39,8 @@ private slots:
     void unshapedFont_drawsAsShaped_data();
     void unshapedFont_drawsAsShaped();
     void unshapedFont_hexOnly();
+    void hexSpans_coverTheBytesGiven_data();
+    void hexSpans_coverTheBytesGiven();
 
 private:
     QTextEdit *receiveWindow() const { return f->find<QTextEdit>("textEdit"); }
@@ -377,46 +379,87 @@ void ReceiveWindowTest::unshapedFont_drawsAsShaped_data()
 {
     QTest::addColumn<QString>("family");
     QTest::addColumn<QString>("text");
-    QTest::addColumn<bool>("same");
+    QTest::addColumn<QString>("shapedBytes"); // as hex
     // The Latin font every desktop has and the Chinese one the package
     // recommends, each taking the other's letters as its fallback.
     const QString dejaVu = QStringLiteral("DejaVu Sans");
     const QString wenQuanYi = QStringLiteral("WenQuanYi Micro Hei");
+    const QString prefix = QStringLiteral("接收←");
     // DejaVu Sans draws "ff" as one glyph, shaped.
-    QTest::newRow("DejaVu Sans, hex") << dejaVu << receivedHexSample() << false;
-    QTest::newRow("WenQuanYi Micro Hei, hex") << wenQuanYi << receivedHexSample() << true;
+    QTest::newRow("DejaVu Sans, every byte") << dejaVu << receivedHexSample() << "ff";
+    QTest::newRow("DejaVu Sans, runs of ff across lines")
+        << dejaVu << prefix + QStringLiteral("ff ff 0f ff\u2028") + prefix + QStringLiteral("ff fe ff") << "ff";
+    QTest::newRow("WenQuanYi Micro Hei, every byte") << wenQuanYi << receivedHexSample() << "";
     QTest::newRow("WenQuanYi Micro Hei, a status line")
-        << wenQuanYi << QStringLiteral("Can0配置成功 集线器2秒内没有应答：固件版本 V1.0") << true;
+        << wenQuanYi << QStringLiteral("Can0配置成功 集线器2秒内没有应答：固件版本 V1.0") << "";
 }
 
-// Hex goes in unshaped only where the check finds it lays out the same; it
-// must then draw the same, pixel for pixel, in a grab of the text edit.
+// Hex goes in unshaped but for the bytes the check finds lay out otherwise;
+// it must then draw as the shaped text does, pixel for pixel, in a grab of
+// the text edit.
 void ReceiveWindowTest::unshapedFont_drawsAsShaped()
 {
     QFETCH(QString, family);
     QFETCH(QString, text);
-    QFETCH(bool, same);
+    QFETCH(QString, shapedBytes);
     if (QFontInfo(QFont(family)).family() != family)
         QSKIP("font not installed");
     const QFont font(family, 9);
-    QCOMPARE(laysOutSameUnshaped(font, text), same);
+    const HexShaping shaping(font);
+    ByteSet expected;
+    for (const char byte : hex(qPrintable(shapedBytes)))
+        expected.set(quint8(byte));
+    QCOMPARE(QString::fromStdString(shaping.shapedBytes().to_string()), QString::fromStdString(expected.to_string()));
 
-    const auto grab = [&](QFont::StyleStrategy strategy) {
+    // `insert` null: the text as one shaped run.
+    const auto grab = [&](const HexShaping *insert, QFont::StyleStrategy strategy = QFont::PreferDefault) {
         QTextEdit edit;
         QFont styled = font;
         styled.setStyleStrategy(strategy);
         edit.setFont(styled);
         edit.setLineWrapMode(QTextEdit::NoWrap);
-        edit.setPlainText(text);
+        edit.setCursorWidth(0); // the caret stands where the text went in
+        if (insert) {
+            QTextCursor cursor(edit.document());
+            insert->insert(cursor, text);
+        } else {
+            edit.setPlainText(text);
+        }
         edit.resize(edit.fontMetrics().horizontalAdvance(text) + 40, 60);
         edit.show();
         return QTest::qWaitForWindowExposed(&edit) ? edit.viewport()->grab().toImage() : QImage();
     };
-    const QImage shaped = grab(QFont::PreferDefault);
-    const QImage unshaped = grab(QFont::PreferNoShaping);
+    const QImage shaped = grab(nullptr);
     QVERIFY(!shaped.isNull());
     QVERIFY(shaped != QImage(shaped.size(), shaped.format())); // text drawn at all
-    QCOMPARE(unshaped == shaped, same);
+    QCOMPARE(grab(&shaping), shaped);
+    // The grab sees what shaping changes.
+    QCOMPARE(grab(nullptr, QFont::PreferNoShaping) == shaped, expected.none());
+}
+
+void ReceiveWindowTest::hexSpans_coverTheBytesGiven_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QList<int>>("spans");
+    QTest::newRow("one byte") << QStringLiteral("接收←55 ff aa") << QList<int>{6, 8};
+    QTest::newRow("a run apart by spaces is one") << QStringLiteral("ff ff ff 01") << QList<int>{0, 8};
+    QTest::newRow("two spaces part a run") << QStringLiteral("ff  ff") << QList<int>{0, 2, 4, 6};
+    QTest::newRow("a line end parts a run") << QStringLiteral("ff\u2028ff\nff") << QList<int>{0, 2, 3, 5, 6, 8};
+    QTest::newRow("only two digits alone are a byte") << QStringLiteral("fff ff0 0ff ff") << QList<int>{12, 14};
+    QTest::newRow("none") << QStringLiteral("00 fe ef") << QList<int>{};
+}
+
+// Where the hex of the bytes to shape stands: whole bytes, and runs of them
+// as one span.
+void ReceiveWindowTest::hexSpans_coverTheBytesGiven()
+{
+    QFETCH(QString, text);
+    QFETCH(QList<int>, spans);
+    ByteSet ff;
+    ff.set(0xff);
+    const QVector<int> found = hexSpans(text, ff);
+    QCOMPARE(QList<int>(found.begin(), found.end()), spans);
+    QVERIFY(hexSpans(text, ByteSet()).isEmpty());
 }
 
 // In such a font the window's hex lines go in unshaped, its status lines not.
