@@ -28,32 +28,6 @@ const QString ExtendedId = QStringLiteral("extended");
 const QString RawFrameInfo = QStringLiteral("00"); // frame type and ID type columns
 const QString RawDataLength = QStringLiteral("08");
 
-// Cells are changed in place: a new item for each cell of every frame cost
-// more than decoding the frame.
-void writeTableRow(QTableWidget *table, int row, const LogRowTexts &texts)
-{
-    for (int column = NumberColumn; column < LogColumnCount; ++column) {
-        QTableWidgetItem *item = table->item(row, column);
-        if (!item) {
-            item = new QTableWidgetItem(texts[column]);
-            table->setItem(row, column, item);
-        } else if (item->text() != texts[column]) {
-            item->setText(texts[column]);
-        }
-        if (column != DataColumn && item->textAlignment() != int(CentredCell))
-            item->setTextAlignment(CentredCell);
-    }
-}
-
-// Every text a row or the header may show.
-QString logTextSample(const QStringList &labels)
-{
-    QStringList texts = labels;
-    texts << SentDirection << ReceivedDirection << ReceivedDataFrame << SentDataFrame << RemoteFrame << StandardId
-          << ExtendedId << RawFrameInfo << RawDataLength << QStringLiteral("0123456789 -0x") << receivedHexSample();
-    return texts.join(QLatin1Char(' '));
-}
-
 } // namespace
 
 // A link frame's length column is its length byte, a received one's read
@@ -77,6 +51,7 @@ LogRowTexts logRowTexts(quint32 number, const CanFrame &frame)
 
 FrameLogTable::FrameLogTable(QTableWidget *table)
     : table(table)
+    , digits(table->font())
 {
     table->setColumnCount(LogColumnCount);
     table->setRowCount(LogRowCount);
@@ -91,11 +66,32 @@ FrameLogTable::FrameLogTable(QTableWidget *table)
     table->horizontalHeader()->setDefaultSectionSize(LogColumnWidth);
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table->setColumnWidth(DataColumn, LogDataColumnWidth);
-    // Every repaint lays out each cell's text again.
-    if (laysOutSameUnshaped(table->font(), logTextSample(labels))) {
-        QFont font = table->font();
-        font.setStyleStrategy(QFont::PreferNoShaping);
-        table->setFont(font);
+    // Every repaint lays out each cell's text again: cells of digits go
+    // unshaped where that draws the same.
+    unshapedFont = table->font();
+    unshapedFont.setStyleStrategy(QFont::PreferNoShaping);
+}
+
+// Cells are changed in place: a new item for each cell of every frame cost
+// more than decoding the frame.
+void FrameLogTable::writeRow(int row, const LogRowTexts &texts)
+{
+    for (int column = NumberColumn; column < LogColumnCount; ++column) {
+        const QString &text = texts[column];
+        QTableWidgetItem *item = table->item(row, column);
+        if (!item) {
+            item = new QTableWidgetItem(text);
+            table->setItem(row, column, item);
+        } else if (item->text() != text) {
+            item->setText(text);
+        } else {
+            continue;
+        }
+        const bool unshaped = digits.laysOutSameUnshaped(text);
+        if (unshaped != item->data(Qt::FontRole).isValid())
+            item->setData(Qt::FontRole, unshaped ? QVariant(unshapedFont) : QVariant());
+        if (column != DataColumn && item->textAlignment() != int(CentredCell))
+            item->setTextAlignment(CentredCell);
     }
 }
 
@@ -122,7 +118,7 @@ void FrameLogTable::flush()
 {
     for (int row = 0; row < LogRowCount; ++row) {
         if (pendingMask & (1u << row))
-            writeTableRow(table, row, logRowTexts(pending[size_t(row)].number, pending[size_t(row)].frame));
+            writeRow(row, logRowTexts(pending[size_t(row)].number, pending[size_t(row)].frame));
     }
     pendingMask = 0;
 }

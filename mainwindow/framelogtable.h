@@ -1,8 +1,10 @@
 #ifndef FRAMELOGTABLE_H
 #define FRAMELOGTABLE_H
 
+#include "mainwindow/unshapedfont.h"
 #include "protocol/canframe.h"
 
+#include <QFont>
 #include <QString>
 
 #include <array>
@@ -49,8 +51,12 @@ public:
     void flush();
 
 private:
+    void writeRow(int row, const LogRowTexts &texts);
 
     QTableWidget *table;
+    // Cells of digits take the font unshaped where that draws the same.
+    DigitPairs digits;
+    QFont unshapedFont;
     qint32 logRow = 0;
     struct Pending
     {

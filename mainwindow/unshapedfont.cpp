@@ -123,6 +123,40 @@ QVector<int> hexSpans(const QString &text, const ByteSet &bytes)
     return spans;
 }
 
+namespace {
+
+const QString DigitAlphabet = QStringLiteral("0123456789abcdefx ");
+
+int digitIndex(QChar c)
+{
+    return c.unicode() < 0x80 ? int(DigitAlphabet.indexOf(c)) : -1;
+}
+
+} // namespace
+
+DigitPairs::DigitPairs(const QFont &font)
+{
+    for (int first = 0; first < DigitAlphabetSize; ++first) {
+        for (int second = 0; second < DigitAlphabetSize; ++second) {
+            const QString pair = QString(DigitAlphabet.at(first)) + DigitAlphabet.at(second);
+            if (!::laysOutSameUnshaped(font, pair))
+                shapedPairs.set(size_t(first * DigitAlphabetSize + second));
+        }
+    }
+}
+
+bool DigitPairs::laysOutSameUnshaped(const QString &text) const
+{
+    int before = -1;
+    for (const QChar c : text) {
+        const int at = digitIndex(c);
+        if (at < 0 || (before >= 0 && shapedPairs.test(size_t(before * DigitAlphabetSize + at))))
+            return false;
+        before = at;
+    }
+    return true;
+}
+
 HexShaping::HexShaping(const QFont &font)
     : unshapedFormat(withShaping(false))
     , shapedFormat(withShaping(true))
@@ -133,8 +167,7 @@ HexShaping::HexShaping(const QFont &font)
     if (asShaped == laidOut(withShaping(font, false), sample))
         return;
     for (int byte = 0; byte < 256; ++byte) {
-        const QString hex = QString::asprintf("%02x", byte);
-        if (!laysOutSameUnshaped(font, hex))
+        if (!laysOutSameUnshaped(font, QString::asprintf("%02x", byte)))
             shaped.set(size_t(byte));
     }
     // Shaping may also join or move glyphs across the bytes' edges.

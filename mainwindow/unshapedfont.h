@@ -28,6 +28,22 @@ using ByteSet = std::bitset<256>;
 // and end, in order. Runs of them apart by single spaces are one span.
 QVector<int> hexSpans(const QString &text, const ByteSet &bytes);
 
+// Which texts of decimal and lowercase hex digits, "x" and spaces lay out
+// the same unshaped in a font: those without two characters next to each
+// other that shaping joins or kerns (in DejaVu Sans "ff", and "x" before
+// "c"). Longer rules than pairs are left out: fonts join and kern hex
+// digits in pairs, if at all.
+class DigitPairs
+{
+public:
+    explicit DigitPairs(const QFont &font);
+    bool laysOutSameUnshaped(const QString &text) const;
+
+private:
+    static constexpr int DigitAlphabetSize = 18; // 0-9, a-f, x, space
+    std::bitset<DigitAlphabetSize * DigitAlphabetSize> shapedPairs;
+};
+
 // Hex into a document, in its font unshaped but for the bytes that would
 // lay out otherwise: in DejaVu Sans only "ff" stays shaped, and a line of
 // mostly other bytes takes a third less time.

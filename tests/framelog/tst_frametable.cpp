@@ -1,6 +1,9 @@
 #include "support/hubtestcase.h"
 
+#include <QApplication>
+#include <QFontInfo>
 #include <QHeaderView>
+#include <QImage>
 #include <QTableWidget>
 #include <QTest>
 
@@ -37,6 +40,7 @@ private slots:
     void numbers_wrap();
     void oneRead_showsWhatOneReadPerFrameShows_data();
     void oneRead_showsWhatOneReadPerFrameShows();
+    void unshapedCells_drawAsShaped();
 
 private:
     void prepare() override;
@@ -259,6 +263,55 @@ void FrameTableTest::oneRead_showsWhatOneReadPerFrameShows()
             QCOMPARE(item->textAlignment(), expected->textAlignment());
         }
     }
+}
+
+// Cells of digits go unshaped where that draws the same: in DejaVu Sans
+// "ff" is one glyph shaped, so a cell with the digits ff, such as the ID
+// 0x07ff or the byte ff, keeps the font shaped, and so do the frame types,
+// whose letters shaping kerns. The table must draw as if every cell were
+// shaped, pixel for pixel.
+void FrameTableTest::unshapedCells_drawAsShaped()
+{
+    const QString family = QStringLiteral("DejaVu Sans");
+    if (QFontInfo(QFont(family)).family() != family)
+        QSKIP("font not installed");
+    const QFont before = QApplication::font();
+    QApplication::setFont(QFont(family, 9));
+    HubFixture fixture;
+    QApplication::setFont(before);
+    QVERIFY(fixture.openPort());
+    const QByteArray withFf = makeFrame(Command::CanFrame, hex("00 00 07 ff ff ff 01 02"));
+    const QByteArray withoutFf = makeFrame(Command::CanFrame, hex("00 00 01 23 0f f0 11"));
+    QVERIFY(!hexText(withoutFf).contains(QLatin1String("ff")));
+    fixture.session.processReceived(withFf);
+    fixture.session.processReceived(withoutFf);
+    fixture.window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&fixture.window));
+    fixture.logRowTexts(0); // the views caught up
+    QTableWidget *log = fixture.find<QTableWidget>("table");
+    QStringList unshapedCells;
+    for (int row = 0; row < 2; ++row) {
+        for (int column = 0; column < log->columnCount(); ++column) {
+            QVERIFY(log->item(row, column));
+            if (log->item(row, column)->data(Qt::FontRole).isValid())
+                unshapedCells << log->item(row, column)->text();
+        }
+    }
+    // Number, direction, length; and the ID and data of the frame without ff.
+    QCOMPARE(unshapedCells, QStringList({"1", "0x02", "8", "2", "0x02", "0x0123", "7", hexText(withoutFf)}));
+
+    const QImage mixed = log->viewport()->grab().toImage();
+    const auto allCells = [log](QFont::StyleStrategy strategy) {
+        QFont font = log->font();
+        font.setStyleStrategy(strategy);
+        for (int row = 0; row < 2; ++row) {
+            for (int column = 0; column < log->columnCount(); ++column)
+                log->item(row, column)->setData(Qt::FontRole, font);
+        }
+        return log->viewport()->grab().toImage();
+    };
+    QCOMPARE(allCells(QFont::PreferDefault), mixed);
+    QVERIFY(allCells(QFont::PreferNoShaping) != mixed); // the grab sees what shaping changes
 }
 
 QTEST_MAIN(FrameTableTest)
