@@ -4,10 +4,12 @@
 
 #include "bench/shownwindow.h"
 #include "mainwindow/mainwindow.h"
+#include "session/receivetiming.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QPushButton>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -71,10 +73,11 @@ struct ShownWindow
             QCoreApplication::processEvents(QEventLoop::AllEvents, SettleMs);
     }
 
-    // One read and the paint it causes.
-    void receive(const QByteArray &read)
+    // One read and the paint it causes; `waitedMs`, how long its first byte
+    // waited: a read taken at the deadline is shown at once.
+    void receive(const QByteArray &read, int waitedMs = 0)
     {
-        window.session().processReceived(read);
+        window.session().processReceived(read, waitedMs);
         QCoreApplication::processEvents();
     }
 
@@ -175,8 +178,9 @@ void BM_ReadSteadyState(benchmark::State &state)
 BENCHMARK(BM_ReadSteadyState)->Arg(10000)->Iterations(2)->Unit(benchmark::kMillisecond);
 
 // range(0) minutes of a line-rate stream, compressed in time: the same reads
-// the 250 ms deadline makes, as fast as the window takes them. CPU per frame
-// in the first minute, in minutes 6 to 10 and in the last five minutes;
+// the 250 ms deadline makes, each painted at once as such a read is, as fast
+// as the window takes them. CPU per frame in the first minute, in minutes 6
+// to 10, 11 to 20, the last ten and the last five;
 // resident memory when the receive window first trims, after 10 minutes,
 // its peak after the first trim, and at the end.
 void BM_LineRateStreamCompressed(benchmark::State &state)
@@ -193,7 +197,7 @@ void BM_LineRateStreamCompressed(benchmark::State &state)
         int lastLines = 0;
         for (int minute = 0; minute < minutes; ++minute) {
             for (int r = 0; r < readsPerMinute; ++r) {
-                w->receive(numberedCanFrames(sent, DeadlineReadFrames));
+                w->receive(numberedCanFrames(sent, DeadlineReadFrames), RxMaxWaitMs);
                 sent += DeadlineReadFrames;
                 const int lines = w->document()->blockCount();
                 if (rssAtBound == 0 && lines < lastLines)
@@ -217,6 +221,10 @@ void BM_LineRateStreamCompressed(benchmark::State &state)
         state.counters["us_per_frame_min1"] = usPerFrame(0, 1);
         state.counters["us_per_frame_min6to10"] = usPerFrame(5, 10);
         state.counters["us_per_frame_last5min"] = usPerFrame(minutes - 5, minutes);
+        if (minutes >= 30) {
+            state.counters["us_per_frame_min11to20"] = usPerFrame(10, 20);
+            state.counters["us_per_frame_last10min"] = usPerFrame(minutes - 10, minutes);
+        }
         state.counters["rss_at_bound_MiB"] = rssAtBound;
         state.counters["rss_at_10min_MiB"] = rssAt10;
         state.counters["rss_peak_MiB"] = rssPeak;
@@ -245,5 +253,41 @@ void BM_FramesPerCpuSecond(benchmark::State &state)
 }
 // Enough reads for some thirty trims.
 BENCHMARK(BM_FramesPerCpuSecond)->Iterations(1000)->Unit(benchmark::kMillisecond);
+
+// One second of a line-rate stream as the window gets it: four reads, each
+// taken at the 250 ms deadline and so shown and painted at once, into a
+// window at its start size filled to its bound (range(1): maximised). With
+// range(0) = 0, "开始/停止" pressed: no bytes shown. Nothing else runs, so
+// that the cost of showing stands apart from the event loop's; CPU
+// milliseconds per second of stream, that is tenths of a percent of a core.
+void BM_LineRateSecondPainted(benchmark::State &state)
+{
+    const bool displayOn = state.range(0) != 0;
+    ShownWindow w(linesAtPercent(95));
+    if (state.range(1) != 0) {
+        w.window.setWindowState(Qt::WindowMaximized);
+        w.settle();
+    }
+    if (!displayOn)
+        w.window.findChild<QPushButton *>(QStringLiteral("startOrstop"))->click();
+    const int reads = LineRateFramesPerSecond / DeadlineReadFrames;
+    quint32 sent = 0;
+    for (auto _ : state) {
+        for (int r = 0; r < reads; ++r) {
+            state.PauseTiming();
+            const QByteArray read = numberedCanFrames(sent, DeadlineReadFrames);
+            state.ResumeTiming();
+            w.receive(read, RxMaxWaitMs);
+            sent += DeadlineReadFrames;
+        }
+    }
+    state.counters["window_width"] = w.window.width();
+    state.counters["window_height"] = w.window.height();
+}
+BENCHMARK(BM_LineRateSecondPainted)
+    ->Args({1, 0})
+    ->Args({1, 1})
+    ->Args({0, 0})
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
