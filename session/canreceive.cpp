@@ -105,12 +105,8 @@ void HubSession::logReceivedLinkFrame(const QByteArray &link)
 // for every chunk of the call; each chunk's frame carries its own ID.
 void HubSession::processTransparentData(QByteArray &buffer)
 {
-    int chunkSize = 0;
-    if (s.transFrameType == IdChoice::Standard)
-        chunkSize = StandardChunkSize;
-    else if (s.transFrameType == IdChoice::Extended)
-        chunkSize = ExtendedChunkSize;
-    else {
+    const int chunkSize = transparentChunkSize();
+    if (chunkSize == 0) {
         if (buffer.size() > TransRxBufferMax) {
             rxDroppedBytes += quint64(buffer.size() - TransRxBufferMax);
             buffer.remove(0, buffer.size() - TransRxBufferMax);

@@ -106,8 +106,10 @@ void HubSession::findLineFrames(const QByteArray &read)
 {
     static const QMetaMethod frameOnLineSignal = QMetaMethod::fromSignal(&HubSession::frameOnLine);
     static const QMetaMethod damagedSignal = QMetaMethod::fromSignal(&HubSession::damagedFrameOnLine);
-    if (s.transparentOn || !(isSignalConnected(frameOnLineSignal) || isSignalConnected(damagedSignal))) {
+    const bool listened = isSignalConnected(frameOnLineSignal) || isSignalConnected(damagedSignal);
+    if (s.transparentOn || !listened) {
         lineFrames.clear();
+        cutChunksHeldBack(listened ? read : QByteArray());
         return;
     }
     damagedFrames += quint64(lineFrames.take(read, [this](const QByteArray &link, bool intact) {
@@ -118,6 +120,46 @@ void HubSession::findLineFrames(const QByteArray &read)
         else
             emit damagedFrameOnLine(frame);
     }));
+}
+
+// While the display is off (or the send window holds its one space) the raw
+// path holds the hub's chunks back and never logs them; a recording and the
+// trace take them here as they arrive, cut where the raw path would have
+// cut them. Once the raw path takes the bytes again, it cuts them itself.
+void HubSession::cutChunksHeldBack(const QByteArray &read)
+{
+    const int chunkSize = transparentChunkSize();
+    if (read.isEmpty() || !s.transparentOn || chunkSize == 0 || (s.receiveDisplayOn && !s.sendWindowBlank)
+        || !onlyRawDataExpected()) {
+        cuttingHeldChunks = false;
+        heldChunkBytes.clear();
+        return;
+    }
+    if (!cuttingHeldChunks) {
+        heldChunkBytes = s.transRxBuffer; // the start of a chunk the raw path took
+        cuttingHeldChunks = true;
+    }
+    heldChunkBytes += read;
+    int at = 0;
+    for (; at + chunkSize <= heldChunkBytes.size(); at += chunkSize) {
+        CanFrame frame = decodeChunk(heldChunkBytes.mid(at, chunkSize), s.transIdOffset, true);
+        frame.timeUs = readTime();
+        emit frameOnLine(frame);
+    }
+    heldChunkBytes.remove(0, at);
+}
+
+// 0 while TransFrameType has no choice: the raw path then cuts nothing.
+int HubSession::transparentChunkSize() const
+{
+    switch (s.transFrameType) {
+    case IdChoice::Standard:
+        return StandardChunkSize;
+    case IdChoice::Extended:
+        return ExtendedChunkSize;
+    default:
+        return 0;
+    }
 }
 
 // One line for all the receive bounds dropped, once they have stopped dropping.

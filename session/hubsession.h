@@ -199,10 +199,15 @@ private:
     qint64 readTime() const;
 
     void findLineFrames(const QByteArray &read);
+    void cutChunksHeldBack(const QByteArray &read);
+    int transparentChunkSize() const;
 
     HubState s;
     PortReader port;
     LineFrameFinder lineFrames;
+    // The bytes of a chunk begun while the raw path holds chunks back.
+    QByteArray heldChunkBytes;
+    bool cuttingHeldChunks = false;
     quint64 damagedFrames = 0;
     // Bytes the receive bounds dropped since the last report.
     quint64 rxDroppedBytes = 0;

@@ -160,6 +160,7 @@ private slots:
     void portClose_endsTheFile();
     void windowClose_endsTheFile();
     void displayPause_recordingKeepsEveryFrame();
+    void displayPauseInTransparentMode_recordingKeepsEveryChunk();
     void statusBar_showsPortDisplayRecordingAndTraffic();
     void closeInTheMiddleOfAStream_recordsWhatArrived();
     void recordOption_recordsFromTheStart();
@@ -487,6 +488,51 @@ void RecordingTest::displayPause_recordingKeepsEveryFrame()
     for (int k = 0; k < Frames; ++k)
         QCOMPARE(lines[k].id, QStringLiteral("%1").arg(k & StandardIdMask, 3, 16, QLatin1Char('0')).toUpper());
     QCOMPARE(lines.last().frame, QStringLiteral("FF"));
+}
+
+// In transparent mode the raw path never logs the chunks that come while the
+// display is off; a recording holds each of them, once, cut as the raw path
+// cuts them, wherever the reads cut them.
+void RecordingTest::displayPauseInTransparentMode_recordingKeepsEveryChunk()
+{
+    constexpr int Chunks = 3000; // 30 KB
+    f->choose("TransFrameType", QStringLiteral("stdandard"));
+    f->state.transparentOn = true;
+    const auto chunk = [](int k) {
+        QByteArray bytes(StandardChunkSize, char(k));
+        bytes[0] = char(k & 0xFF); // the ID low byte first
+        bytes[1] = char((k >> 8) & 0x07);
+        return bytes;
+    };
+    QByteArray stream;
+    for (int k = 0; k < Chunks; ++k)
+        stream += chunk(k);
+    qint64 read = 0;
+    QObject::connect(&f->session.reader(), &PortReader::bytesRead,
+                     [&read](const QByteArray &bytes) { read += bytes.size(); });
+    QVERIFY(f->window.startRecording(logPath()));
+    f->hub.send(chunk(0x7FF));
+    QTRY_COMPARE(f->state.frameCount, 1u);
+
+    f->click("startOrstop");
+    f->hub.send(stream.left(7)); // a read may end inside a chunk
+    QTRY_COMPARE(read, qint64(StandardChunkSize + 7));
+    f->hub.send(stream.mid(7));
+    QTRY_COMPARE_WITH_TIMEOUT(read, qint64(StandardChunkSize + stream.size()), 20000);
+    QCOMPARE(f->state.frameCount, 1u);
+    f->click("startOrstop");
+    f->hub.send(chunk(0x123));
+    QTRY_COMPARE(f->state.frameCount, 2u);
+    f->window.stopRecording();
+
+    const QList<Line> lines = readLog(logPath());
+    QCOMPARE(lines.size(), Chunks + 2);
+    QCOMPARE(lines.first().id, QStringLiteral("7FF"));
+    for (int k = 0; k < Chunks; ++k) {
+        QCOMPARE(lines[k + 1].id, QStringLiteral("%1").arg(k & StandardIdMask, 3, 16, QLatin1Char('0')).toUpper());
+        QCOMPARE(lines[k + 1].frame, QString::fromLatin1(QByteArray(MaxCanDataBytes, char(k)).toHex().toUpper()));
+    }
+    QCOMPARE(lines.last().id, QStringLiteral("123"));
 }
 
 void RecordingTest::statusBar_showsPortDisplayRecordingAndTraffic()

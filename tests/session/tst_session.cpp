@@ -45,6 +45,8 @@ class SessionTest : public SessionTestCase
     Q_OBJECT
 
 private slots:
+    void heldBackChunks_reachTheRecordingOnce_data();
+    void heldBackChunks_reachTheRecordingOnce();
     void channelSave_sendsOneFrameAtATimeAsTheHubAcknowledges();
     void channelSave_refusedInputSendsNothing_data();
     void channelSave_refusedInputSendsNothing();
@@ -283,6 +285,66 @@ void SessionTest::displayOff_framesReachTheRecordingOnceAsTheyArrive()
     QCOMPARE(recorded, (QList<quint32>{1, 2, 3, 4}));
     QCOMPARE(f->frames.size(), 4);
     QCOMPARE(f->frames.last().id, 4u);
+}
+
+void SessionTest::heldBackChunks_reachTheRecordingOnce_data()
+{
+    QTest::addColumn<bool>("displayOff"); // else the send window holds its one space
+    QTest::addColumn<bool>("extended");
+    QTest::addColumn<QList<int>>("reads"); // sizes, of three chunks less the part before
+    QTest::newRow("display off, one read") << true << false << QList<int>{27};
+    QTest::newRow("display off, cut anywhere") << true << false << QList<int>{1, 13, 13};
+    QTest::newRow("send window blank") << false << false << QList<int>{20, 7};
+    QTest::newRow("extended chunks") << true << true << QList<int>{5, 28};
+}
+
+// Chunks the raw path holds back (and never logs) reach the recording as
+// they arrive, cut where the raw path cuts, the start of a chunk it took
+// before included; once it takes them again, it alone passes them on.
+void SessionTest::heldBackChunks_reachTheRecordingOnce()
+{
+    QFETCH(bool, displayOff);
+    QFETCH(bool, extended);
+    QFETCH(QList<int>, reads);
+    const int size = extended ? ExtendedChunkSize : StandardChunkSize;
+    f->state.transparentOn = true;
+    f->session.setTransparentFrameType(extended ? IdChoice::Extended : IdChoice::Standard);
+    QList<CanFrame> recorded;
+    QObject::connect(&f->session, &HubSession::frameOnLine, [&recorded](const CanFrame &frame) { recorded << frame; });
+    // Chunk k: its ID's lowest byte and every data byte k.
+    QByteArray stream;
+    for (int k = 1; k <= 5; ++k) {
+        QByteArray chunk(size, char(k));
+        chunk[1] = 0;
+        if (extended)
+            chunk[0] = chunk[2] = 0;
+        stream += chunk;
+    }
+    f->session.processReceived(stream.left(size + 3)); // chunk 1 and the start of 2
+    QCOMPARE(recorded.size(), 1);
+
+    if (displayOff)
+        f->session.setReceiveDisplayOn(false);
+    else
+        f->state.sendWindowBlank = true;
+    int at = size + 3;
+    for (const int n : reads) {
+        f->session.processReceived(stream.mid(at, n));
+        at += n;
+    }
+    QCOMPARE(at, 4 * size);
+    QCOMPARE(f->frames.size(), 1); // the frame log held them back
+    f->session.setReceiveDisplayOn(true);
+    f->state.sendWindowBlank = false;
+    f->session.processReceived(stream.mid(at));
+
+    QStringList data;
+    for (const CanFrame &frame : recorded)
+        data << QString::fromLatin1(frame.data.toHex());
+    const auto bytes = [](int k) { return QString::fromLatin1(QByteArray(MaxCanDataBytes, char(k)).toHex()); };
+    // Chunk 5 comes from the raw path, after the part of 2 it still holds.
+    QCOMPARE(data.mid(0, 4), QStringList({bytes(1), bytes(2), bytes(3), bytes(4)}));
+    QCOMPARE(recorded.size(), f->frames.size() + 3);
 }
 
 QTEST_GUILESS_MAIN(SessionTest)
