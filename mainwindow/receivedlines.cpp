@@ -34,16 +34,19 @@ void appendReceivedLines(QString &text, const QByteArray &read, int joined)
     const auto *bytes = reinterpret_cast<const quint8 *>(read.constData());
     const int n = int(read.size());
     text.reserve(text.size() + n * 3 + (n / FrameOverhead + 1) * (ReceivedPrefix.size() + 1));
+    const auto endLine = [&text, n](int end) { text += end < n ? ReceivedLineBreak : QChar(QLatin1Char('\n')); };
     int at = 0;
-    int end = joined > 0 ? joined : receivedLineEnd(read, 0, ReceivedBytesPerLine);
+    if (joined > 0) {
+        text += hexText(bytes, joined);
+        endLine(joined);
+        at = joined;
+    }
     while (at < n) {
-        const int next = end < n ? receivedLineEnd(read, end, ReceivedBytesPerLine) : n;
-        if (at > 0 || joined == 0)
-            text += ReceivedPrefix;
+        const int end = receivedLineEnd(read, at, ReceivedBytesPerLine);
+        text += ReceivedPrefix;
         text += hexText(bytes + at, end - at);
-        text += end < n && next < n ? ReceivedLineBreak : QChar(QLatin1Char('\n'));
+        endLine(end);
         at = end;
-        end = next;
     }
 }
 

@@ -13,9 +13,6 @@ constexpr int ReceivedBytesPerLine = 64; // bytes
 // The lines of one read are one paragraph of the receive window, apart by
 // line separators: a paragraph per frame cost the text edit most of its
 // time, and its text, a copy and a save show the separators as line ends.
-// Its last line is a paragraph of its own: the tail of a frame cut there
-// joins it from the next read, and only that short paragraph lays out again
-// (joined to the whole read's, paragraphs grew over a busy line's reads).
 constexpr QChar ReceivedLineBreak = QChar(QChar::LineSeparator);
 
 // Where the line that begins at `from` ends: after a link frame's end byte

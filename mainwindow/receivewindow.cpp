@@ -189,8 +189,8 @@ void ReceiveWindow::setUpdates(bool on)
 // that bytes reach the screen later than the longest wait of a read.
 void ReceiveWindow::holdRepaint(int waitedMs)
 {
-    currentReadCut = waitedMs >= RxDeadlineMs;
-    const int left = qBound(0, RxDeadlineMs - waitedMs, DisplayRefreshMs);
+    currentReadCut = waitedMs >= RxMaxWaitMs;
+    const int left = qBound(0, RxMaxWaitMs - waitedMs, DisplayRefreshMs);
     if (!displayRefresh.isActive() || left == 0) {
         release();
         displayRefresh.start(DisplayRefreshMs);

@@ -38,7 +38,6 @@ private slots:
     void readsInARow_holdRepaintUntilTheyPause();
     void frameCutBetweenReads_joinedWithinABurst_data();
     void frameCutBetweenReads_joinedWithinABurst();
-    void framesCutReadAfterRead_paragraphsStayAsLongAsARead();
     void unshapedFont_drawsAsShaped_data();
     void unshapedFont_drawsAsShaped();
     void unshapedFont_hexOnly();
@@ -402,27 +401,6 @@ void ReceiveWindowTest::frameCutBetweenReads_joinedWithinABurst()
         : QStringList{prefix + hexText(frame1), prefix + hexText(frame2.left(4)), prefix + hexText(frame2.mid(4)), ""};
     QCOMPARE(f->receiveLines(), expected);
     QCOMPARE(f->state.frameCount, 2u);
-}
-
-// A busy line's reads are cut inside a frame one after another: the joins
-// leave each read's lines in paragraphs of their own, which do not grow.
-void ReceiveWindowTest::framesCutReadAfterRead_paragraphsStayAsLongAsARead()
-{
-    constexpr int Reads = 50;
-    constexpr int FramesPerRead = 20;
-    QByteArray stream;
-    for (int k = 0; k < Reads * FramesPerRead; ++k)
-        stream += makeFrame(Command::CanFrame, hex("00 00 01") + QByteArray(1, char(k)) + hex("11 22"));
-    const int readBytes = int(stream.size()) / Reads;
-    for (int at = 3; at < stream.size(); at += readBytes)
-        f->session.processReceived(stream.mid(at, readBytes), RxMaxWaitMs);
-    // The first frame's tail, the other frames, and the empty last line.
-    QCOMPARE(f->receiveLines().size(), Reads * FramesPerRead + 1);
-    int longest = 0;
-    QTextDocument *doc = receiveWindow()->document();
-    for (QTextBlock block = doc->begin(); block.isValid(); block = block.next())
-        longest = qMax(longest, int(block.text().count(QChar::LineSeparator)) + 1);
-    QVERIFY2(longest <= FramesPerRead + 1, qPrintable(QString::number(longest)));
 }
 
 void ReceiveWindowTest::unshapedFont_drawsAsShaped_data()
