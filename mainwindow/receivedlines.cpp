@@ -17,36 +17,17 @@ const QString &receivedPrefix()
 
 } // namespace
 
-int receivedLineEnd(const QByteArray &read, int from, int bound)
-{
-    const auto *bytes = reinterpret_cast<const quint8 *>(read.constData());
-    const int n = int(read.size());
-    const int last = qMin(n, from + bound);
-    for (int i = from; i < last; ++i)
-        if (bytes[i] == EndByte && (i + 1 == n || bytes[i + 1] == StartByte))
-            return i + 1;
-    return last;
-}
-
-void appendReceivedLines(QString &text, const QByteArray &read, int joined)
+void appendReceivedLines(QString &text, const QByteArray &read)
 {
     const QString &ReceivedPrefix = receivedPrefix();
     const auto *bytes = reinterpret_cast<const quint8 *>(read.constData());
     const int n = int(read.size());
-    text.reserve(text.size() + n * 3 + (n / FrameOverhead + 1) * (ReceivedPrefix.size() + 1));
-    const auto endLine = [&text, n](int end) { text += end < n ? ReceivedLineBreak : QChar(QLatin1Char('\n')); };
-    int at = 0;
-    if (joined > 0) {
-        text += hexText(bytes, joined);
-        endLine(joined);
-        at = joined;
-    }
-    while (at < n) {
-        const int end = receivedLineEnd(read, at, ReceivedBytesPerLine);
+    text.reserve(text.size() + n * 3 + (n / ReceivedBytesPerLine + 1) * (ReceivedPrefix.size() + 1));
+    for (int at = 0; at < n; at += ReceivedBytesPerLine) {
+        const int end = qMin(n, at + ReceivedBytesPerLine);
         text += ReceivedPrefix;
         text += hexText(bytes + at, end - at);
-        endLine(end);
-        at = end;
+        text += end < n ? ReceivedLineBreak : QChar(QLatin1Char('\n'));
     }
 }
 

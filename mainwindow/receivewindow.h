@@ -67,7 +67,7 @@ public:
     // The echo of a request sent, on a line of its own.
     void appendEcho(const QString &text);
     // A read starts a line of its own, so that a line is always one read or
-    // one part of it, but for the tail of a frame cut between two reads.
+    // one part of it.
     void showReceivedBytes(const QByteArray &read);
     // Called as each read is handled; its first byte waited `waitedMs`.
     void holdRepaint(int waitedMs);
@@ -85,7 +85,6 @@ private:
     void insertAtEnd(const QString &text);
     void insertHeldText();
     int lineCount() const;
-    void removeLastLineEnd();
 
     QTextEdit *view;
     QList<QWidget *> held;
@@ -99,12 +98,6 @@ private:
     // Hex goes in unshaped where that draws the same; status lines as they are.
     HexShaping hexShaping;
     QTextCharFormat statusFormat;
-    // What the last line shows, for a frame whose tail comes in the next read.
-    bool lastLineReceived = false;
-    bool cutMidFrame = false;
-    int lastLineBytes = 0;
-    bool currentReadCut = false; // the read being shown was taken before the line went quiet
-    bool previousReadCut = false;
 };
 
 #endif // RECEIVEWINDOW_H

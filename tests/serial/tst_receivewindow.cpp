@@ -36,8 +36,6 @@ private slots:
     void clearButton_afterTrim_startsAfresh();
     void clearButton_emptiesReceiveWindowOnly();
     void readsInARow_holdRepaintUntilTheyPause();
-    void frameCutBetweenReads_joinedWithinABurst_data();
-    void frameCutBetweenReads_joinedWithinABurst();
     void unshapedFont_drawsAsShaped_data();
     void unshapedFont_drawsAsShaped();
     void unshapedFont_hexOnly();
@@ -223,45 +221,55 @@ void ReceiveWindowTest::trim_keepsNewestLinesInOrder()
 
 void ReceiveWindowTest::trim_countsEveryLineOfARead_data()
 {
-    QTest::addColumn<int>("reads"); // of LinesPerRead lines each
-    QTest::newRow("below the line bound") << 109;
-    QTest::newRow("past it, trimmed twice") << 125;
+    QTest::addColumn<int>("shortReads"); // one-byte reads, a line each
+    QTest::addColumn<int>("longReads");  // reads of LongReadLines full lines each
+    // 109,000 and 111,000 lines, either way below the character bound.
+    QTest::newRow("below the line bound") << 100000 << 9;
+    QTest::newRow("past it, counting every line of the long reads") << 100000 << 11;
 }
 
 // A read's lines are one paragraph; the line bound counts each of them, and
 // a trim cuts at a line's start, inside a paragraph too.
 void ReceiveWindowTest::trim_countsEveryLineOfARead()
 {
-    QFETCH(int, reads);
-    constexpr int LinesPerRead = 1000;
-    // Line n: 55, n in three base-100 digits (the first above 0x01, so that
-    // no line is a frame), aa; its end byte before the next 55 ends it.
-    const auto line = [](int n) {
-        QByteArray bytes;
-        bytes.append(char(StartByte));
-        bytes.append(char(20 + n / 10000));
-        bytes.append(char(n / 100 % 100));
-        bytes.append(char(n % 100));
-        bytes.append(char(EndByte));
+    QFETCH(int, shortReads);
+    QFETCH(int, longReads);
+    constexpr int LongReadLines = 1000;
+    // Line n shows n as the first three bytes of its own.
+    const auto lineBytes = [](int n, int size) {
+        QByteArray bytes(size, char(0x11));
+        bytes[0] = char(n >> 16);
+        if (size > 2) {
+            bytes[1] = char(n >> 8);
+            bytes[2] = char(n);
+        }
         return bytes;
     };
-    for (int r = 0; r < reads; ++r) {
+    QList<QByteArray> lines;
+    for (int i = 0; i < shortReads; ++i) {
+        lines << lineBytes(i % 256, 1);
+        f->session.processReceived(lines.last());
+    }
+    for (int r = 0; r < longReads; ++r) {
         QByteArray read;
-        for (int i = 0; i < LinesPerRead; ++i)
-            read += line(r * LinesPerRead + i);
+        for (int i = 0; i < LongReadLines; ++i) {
+            lines << lineBytes(int(lines.size()), ReceivedBytesPerLine);
+            read += lines.last();
+        }
         f->session.processReceived(read);
     }
     QStringList shown;
     for (const QString &text : f->receiveLines())
-        if (text.startsWith(QStringLiteral("接收←")))
+        if (!text.isEmpty())
             shown << text;
-    const int total = reads * LinesPerRead;
-    QVERIFY(shown.size() <= ReceiveWindowMaxLines);
+    const int total = int(lines.size());
+    QVERIFY(receiveWindow()->document()->characterCount() <= ReceiveWindowMaxChars);
+    QVERIFY2(shown.size() <= ReceiveWindowMaxLines, qPrintable(QString::number(shown.size())));
     QVERIFY(shown.size() >= qMin(total, ReceiveWindowKeptLines));
     for (int k = 0; k < shown.size(); ++k) {
         const int n = total - int(shown.size()) + k;
-        if (shown[k] != QStringLiteral("接收←") + hexText(line(n)))
-            QFAIL(qPrintable(QStringLiteral("line %1 is %2").arg(n).arg(shown[k])));
+        if (shown[k] != QStringLiteral("接收←") + hexText(lines[n]))
+            QFAIL(qPrintable(QStringLiteral("line %1 is %2").arg(n).arg(shown[k].left(20))));
     }
 }
 
@@ -287,14 +295,6 @@ void ReceiveWindowTest::read_showsLinesOfBoundedLength_data()
         << QStringList{"正常通信状态"} << bytes.left(2) << QStringList{"正常通信状态", shownAs(bytes.left(2)), ""};
     QTest::newRow("after a status line with line end")
         << QStringList{"系统复位成功\n"} << bytes.left(2) << QStringList{"系统复位成功", shownAs(bytes.left(2)), ""};
-    const QByteArray frame1 = makeFrame(Command::CanFrame, hex("00 00 01 23 11 22"));
-    const QByteArray frame2 = makeFrame(Command::CanFrame, hex("80 00 12 34 56 78"));
-    QTest::newRow("a line per frame") << QStringList() << frame1 + frame2
-                                      << QStringList{shownAs(frame1), shownAs(frame2), ""};
-    // A frame's end byte ends a line only where the next frame starts.
-    const QByteArray frameThenJunk = frame1 + bytes.left(70);
-    QTest::newRow("a frame, then bytes that are none")
-        << QStringList() << frameThenJunk << QStringList{shownAs(frameThenJunk.left(64)), shownAs(frameThenJunk.mid(64)), ""};
     QTest::newRow("a long read after a status line")
         << QStringList{"Can0配置成功\r\n", "正常通信状态"} << bytes.left(100)
         << QStringList{"Can0配置成功", "", "正常通信状态", shownAs(bytes.left(64)), shownAs(bytes.mid(64, 36)), ""};
@@ -373,34 +373,6 @@ void ReceiveWindowTest::readsInARow_holdRepaintUntilTheyPause()
     QVERIFY(text->updatesEnabled());
     QVERIFY(log->updatesEnabled());
     QCOMPARE(f->state.frameCount, 4u);
-}
-
-void ReceiveWindowTest::frameCutBetweenReads_joinedWithinABurst_data()
-{
-    QTest::addColumn<int>("firstWaitedMs");
-    QTest::addColumn<bool>("joined");
-    // Taken at the deadline: the line was still busy, the rest follows.
-    QTest::newRow("one burst") << RxMaxWaitMs << true;
-    // Taken after the line went quiet: the rest is a read of its own.
-    QTest::newRow("after a quiet gap") << 0 << false;
-}
-
-void ReceiveWindowTest::frameCutBetweenReads_joinedWithinABurst()
-{
-    QFETCH(int, firstWaitedMs);
-    QFETCH(bool, joined);
-    const QByteArray frame1 = makeFrame(Command::CanFrame, hex("00 00 01 23 11 22 33"));
-    const QByteArray frame2 = makeFrame(Command::CanFrame, hex("00 00 01 24 44"));
-    const QByteArray stream = frame1 + frame2;
-    const int cut = int(frame1.size()) + 4;
-    f->session.processReceived(stream.left(cut), firstWaitedMs);
-    f->session.processReceived(stream.mid(cut));
-    const QString prefix = QStringLiteral("接收←");
-    const QStringList expected = joined
-        ? QStringList{prefix + hexText(frame1), prefix + hexText(frame2), ""}
-        : QStringList{prefix + hexText(frame1), prefix + hexText(frame2.left(4)), prefix + hexText(frame2.mid(4)), ""};
-    QCOMPARE(f->receiveLines(), expected);
-    QCOMPARE(f->state.frameCount, 2u);
 }
 
 void ReceiveWindowTest::unshapedFont_drawsAsShaped_data()
