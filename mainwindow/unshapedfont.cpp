@@ -71,6 +71,22 @@ Glyphs laidOut(const QFont &font, const QString &text, const QVector<QTextLayout
     return glyphs;
 }
 
+// The runs of a text of `length` characters that `spans` leaves unshaped
+// and those it shapes, in order: run(start, length, shaped).
+template <typename Run>
+void forEachRun(int length, const QVector<int> &spans, Run run)
+{
+    int at = 0;
+    for (int i = 0; i < spans.size(); i += 2) {
+        if (spans[i] > at)
+            run(at, spans[i] - at, false);
+        run(spans[i], spans[i + 1] - spans[i], true);
+        at = spans[i + 1];
+    }
+    if (at < length)
+        run(at, length - at, false);
+}
+
 int hexDigit(QChar c)
 {
     const char16_t u = c.unicode();
@@ -172,13 +188,10 @@ HexShaping::HexShaping(const QFont &font)
     }
     // Shaping may also join or move glyphs across the bytes' edges.
     QVector<QTextLayout::FormatRange> formats;
-    int at = 0;
-    const QVector<int> spans = hexSpans(sample, shaped);
-    for (int i = 0; i < spans.size(); i += 2) {
-        formats.append({at, spans[i] - at, unshapedFormat});
-        at = spans[i + 1];
-    }
-    formats.append({at, int(sample.size()) - at, unshapedFormat});
+    forEachRun(int(sample.size()), hexSpans(sample, shaped), [&](int start, int length, bool shapedRun) {
+        if (!shapedRun)
+            formats.append({start, length, unshapedFormat});
+    });
     if (!(laidOut(shapedFont, sample, formats) == asShaped))
         shaped.set();
 }
@@ -196,14 +209,8 @@ void HexShaping::insert(QTextCursor &cursor, const QString &text) const
     }
     // Laid out once, at the end of the edit.
     cursor.beginEditBlock();
-    int at = 0;
-    for (int i = 0; i < spans.size(); i += 2) {
-        if (spans[i] > at)
-            cursor.insertText(text.mid(at, spans[i] - at), unshapedFormat);
-        cursor.insertText(text.mid(spans[i], spans[i + 1] - spans[i]), shapedFormat);
-        at = spans[i + 1];
-    }
-    if (at < text.size())
-        cursor.insertText(text.mid(at), unshapedFormat);
+    forEachRun(int(text.size()), spans, [&](int start, int length, bool shapedRun) {
+        cursor.insertText(text.mid(start, length), shapedRun ? shapedFormat : unshapedFormat);
+    });
     cursor.endEditBlock();
 }

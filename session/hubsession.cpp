@@ -107,9 +107,9 @@ void HubSession::findLineFrames(const QByteArray &read)
     static const QMetaMethod frameOnLineSignal = QMetaMethod::fromSignal(&HubSession::frameOnLine);
     static const QMetaMethod damagedSignal = QMetaMethod::fromSignal(&HubSession::damagedFrameOnLine);
     const bool listened = isSignalConnected(frameOnLineSignal) || isSignalConnected(damagedSignal);
+    cutChunksHeldBack(read, listened);
     if (s.transparentOn || !listened) {
         lineFrames.clear();
-        cutChunksHeldBack(listened ? read : QByteArray());
         return;
     }
     damagedFrames += quint64(lineFrames.take(read, [this](const QByteArray &link, bool intact) {
@@ -126,10 +126,10 @@ void HubSession::findLineFrames(const QByteArray &read)
 // path holds the hub's chunks back and never logs them; a recording and the
 // trace take them here as they arrive, cut where the raw path would have
 // cut them. Once the raw path takes the bytes again, it cuts them itself.
-void HubSession::cutChunksHeldBack(const QByteArray &read)
+void HubSession::cutChunksHeldBack(const QByteArray &read, bool listened)
 {
     const int chunkSize = transparentChunkSize();
-    if (read.isEmpty() || !s.transparentOn || chunkSize == 0 || (s.receiveDisplayOn && !s.sendWindowBlank)
+    if (!listened || !s.transparentOn || chunkSize == 0 || (s.receiveDisplayOn && !s.sendWindowBlank)
         || !onlyRawDataExpected()) {
         cuttingHeldChunks = false;
         heldChunkBytes.clear();

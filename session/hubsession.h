@@ -199,7 +199,7 @@ private:
     qint64 readTime() const;
 
     void findLineFrames(const QByteArray &read);
-    void cutChunksHeldBack(const QByteArray &read);
+    void cutChunksHeldBack(const QByteArray &read, bool listened);
     int transparentChunkSize() const;
 
     HubState s;

@@ -1,7 +1,5 @@
 #include "support/hubtestcase.h"
 
-#include <QApplication>
-#include <QFontInfo>
 #include <QHeaderView>
 #include <QImage>
 #include <QTableWidget>
@@ -272,13 +270,10 @@ void FrameTableTest::oneRead_showsWhatOneReadPerFrameShows()
 // shaped, pixel for pixel.
 void FrameTableTest::unshapedCells_drawAsShaped()
 {
-    const QString family = QStringLiteral("DejaVu Sans");
-    if (QFontInfo(QFont(family)).family() != family)
+    const std::unique_ptr<HubFixture> inFont = fixtureInFont(QStringLiteral("DejaVu Sans"));
+    if (!inFont)
         QSKIP("font not installed");
-    const QFont before = QApplication::font();
-    QApplication::setFont(QFont(family, 9));
-    HubFixture fixture;
-    QApplication::setFont(before);
+    HubFixture &fixture = *inFont;
     QVERIFY(fixture.openPort());
     const QByteArray withFf = makeFrame(Command::CanFrame, hex("00 00 07 ff ff ff 01 02"));
     const QByteArray withoutFf = makeFrame(Command::CanFrame, hex("00 00 01 23 0f f0 11"));

@@ -465,13 +465,10 @@ void ReceiveWindowTest::hexSpans_coverTheBytesGiven()
 // In such a font the window's hex lines go in unshaped, its status lines not.
 void ReceiveWindowTest::unshapedFont_hexOnly()
 {
-    const QString family = QStringLiteral("WenQuanYi Micro Hei");
-    if (QFontInfo(QFont(family)).family() != family)
+    const std::unique_ptr<HubFixture> inFont = fixtureInFont(QStringLiteral("WenQuanYi Micro Hei"));
+    if (!inFont)
         QSKIP("font not installed");
-    const QFont before = QApplication::font();
-    QApplication::setFont(QFont(family, 9));
-    HubFixture fixture;
-    QApplication::setFont(before);
+    HubFixture &fixture = *inFont;
     fixture.window.receiveView().appendStatusLine(QStringLiteral("正常通信状态"));
     fixture.session.processReceived(makeFrame(Command::CanFrame, hex("00 00 01 23 11")));
     fixture.window.receiveView().appendStatusLine(QStringLiteral("系统复位成功"));

@@ -1,7 +1,9 @@
 #include "support/hubfixture.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
+#include <QFontInfo>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
@@ -87,4 +89,15 @@ QStringList HubFixture::logRowTexts(int row) const
         texts << (item ? item->text() : QString());
     }
     return texts;
+}
+
+std::unique_ptr<HubFixture> fixtureInFont(const QString &family)
+{
+    if (QFontInfo(QFont(family)).family() != family)
+        return nullptr;
+    const QFont before = QApplication::font();
+    QApplication::setFont(QFont(family, 9));
+    auto fixture = std::make_unique<HubFixture>();
+    QApplication::setFont(before);
+    return fixture;
 }

@@ -53,6 +53,10 @@ public:
     bool viewsCaughtUp() const;
 };
 
+// A window made while `family` at 9 pt is the application's font, as on a
+// desktop that has it; null when the font is not installed.
+std::unique_ptr<HubFixture> fixtureInFont(const QString &family);
+
 // Longer than any repaint is held back.
 constexpr int HeldRepaintWaitMs = 2000; // milliseconds
 
