@@ -61,6 +61,7 @@ ReceiveWindow::ReceiveWindow(QTextEdit *view, const QList<QWidget *> &alsoHeld, 
     // The scroll bar is not opaque, so the box behind it repaints too.
     held.prepend(view->verticalScrollBar());
     held.prepend(view->viewport());
+    followNewestLines();
     displayRefresh.setSingleShot(true);
     connect(&displayRefresh, &QTimer::timeout, this, &ReceiveWindow::refresh);
 }
@@ -76,16 +77,29 @@ void ReceiveWindow::appendToLastLine(const QString &text)
 
 void ReceiveWindow::insertAtEnd(const QString &text)
 {
-    QScrollBar *bar = view->verticalScrollBar();
-    const bool following = bar->value() >= bar->maximum();
     QTextCursor cursor(view->document());
     cursor.movePosition(QTextCursor::End);
     hexShaping.insert(cursor, text);
     lineBreaks += int(text.count(ReceivedLineBreak));
     trim();
-    if (following)
-        bar->setValue(bar->maximum());
 }
+
+// The text edit often lays out what goes in only later, and a narrower
+// window wraps every line anew: the scroll bar's range grows after the
+// insert, and a bar left at the old bottom stopped following for good. So
+// the view follows each growth of the range while the user leaves the bar
+// at the bottom.
+void ReceiveWindow::followNewestLines()
+{
+    QScrollBar *bar = view->verticalScrollBar();
+    connect(bar, &QScrollBar::rangeChanged, this, [this, bar](int, int maximum) {
+        if (followingNewest)
+            bar->setValue(maximum);
+    });
+    connect(bar, &QScrollBar::valueChanged, this,
+            [this, bar](int value) { followingNewest = value >= bar->maximum(); });
+}
+
 
 void ReceiveWindow::appendStatusLine(const QString &line)
 {

@@ -83,6 +83,7 @@ private:
     void release();
     void refresh();
     void insertAtEnd(const QString &text);
+    void followNewestLines();
     void insertHeldText();
     int lineCount() const;
 
@@ -98,6 +99,8 @@ private:
     // Hex goes in unshaped where that draws the same; status lines as they are.
     HexShaping hexShaping;
     QTextCharFormat statusFormat;
+    // The user has left the scroll bar at the bottom.
+    bool followingNewest = true;
 };
 
 #endif // RECEIVEWINDOW_H

@@ -26,6 +26,7 @@ private slots:
     void helpers_showWhatRebuildingShows_data();
     void helpers_showWhatRebuildingShows();
     void continuedLine_followsOnlyFromTheBottom();
+    void followingView_followsThroughARewrap();
     void typing_leavesTheTextAsReceived();
     void trim_keepsNewestLinesInOrder_data();
     void trim_keepsNewestLinesInOrder();
@@ -137,6 +138,30 @@ void ReceiveWindowTest::continuedLine_followsOnlyFromTheBottom()
     bar->setValue(bar->maximum());
     f->window.receiveView().appendToLastLine(QStringLiteral("接收←ff \n"));
     f->session.processReceived(hex("03 04"));
+    QCOMPARE(bar->value(), bar->maximum());
+}
+
+// Narrower, the text wraps anew and lays out taller after its lines went
+// in: a view at the bottom stays there, and follows the next read.
+void ReceiveWindowTest::followingView_followsThroughARewrap()
+{
+    f->window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f->window));
+    const QByteArray read(64, '\x11');
+    for (int i = 0; i < 100; ++i)
+        f->session.processReceived(read);
+    QScrollBar *bar = receiveWindow()->verticalScrollBar();
+    QTRY_VERIFY(bar->maximum() > 0);
+    QCOMPARE(bar->value(), bar->maximum());
+    const int wide = bar->maximum();
+
+    receiveWindow()->setLineWrapMode(QTextEdit::FixedPixelWidth);
+    receiveWindow()->setLineWrapColumnOrWidth(receiveWindow()->viewport()->width() / 2);
+    QTRY_VERIFY(bar->maximum() > wide);
+    QTRY_COMPARE(bar->value(), bar->maximum());
+    const int narrow = bar->maximum();
+    f->session.processReceived(read);
+    QTRY_VERIFY(bar->maximum() > narrow);
     QCOMPARE(bar->value(), bar->maximum());
 }
 
