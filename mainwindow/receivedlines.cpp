@@ -17,17 +17,33 @@ const QString &receivedPrefix()
 
 } // namespace
 
-void appendReceivedLines(QString &text, const QByteArray &read)
+int receivedLineEnd(const QByteArray &read, int from, int bound)
+{
+    const auto *bytes = reinterpret_cast<const quint8 *>(read.constData());
+    const int n = int(read.size());
+    const int last = qMin(n, from + bound);
+    for (int i = from; i < last; ++i)
+        if (bytes[i] == EndByte && (i + 1 == n || bytes[i + 1] == StartByte))
+            return i + 1;
+    return last;
+}
+
+void appendReceivedLines(QString &text, const QByteArray &read, int joined)
 {
     const QString &ReceivedPrefix = receivedPrefix();
     const auto *bytes = reinterpret_cast<const quint8 *>(read.constData());
     const int n = int(read.size());
-    text.reserve(text.size() + n * 3 + (n / ReceivedBytesPerLine + 1) * (ReceivedPrefix.size() + 1));
-    for (int at = 0; at < n; at += ReceivedBytesPerLine) {
-        const int end = qMin(n, at + ReceivedBytesPerLine);
-        text += ReceivedPrefix;
+    text.reserve(text.size() + n * 3 + (n / FrameOverhead + 1) * (ReceivedPrefix.size() + 1));
+    int at = 0;
+    int end = joined > 0 ? joined : receivedLineEnd(read, 0, ReceivedBytesPerLine);
+    while (at < n) {
+        const int next = end < n ? receivedLineEnd(read, end, ReceivedBytesPerLine) : n;
+        if (at > 0 || joined == 0)
+            text += ReceivedPrefix;
         text += hexText(bytes + at, end - at);
-        text += end < n ? ReceivedLineBreak : QChar(QLatin1Char('\n'));
+        text += end < n && next < n ? ReceivedLineBreak : QChar(QLatin1Char('\n'));
+        at = end;
+        end = next;
     }
 }
 

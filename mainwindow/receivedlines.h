@@ -6,17 +6,26 @@
 
 class QTextDocument;
 
-// A longer read shows as several lines, each a line of its own "接收←".
+// A read shows as a line per link frame; bytes that are no frame as lines of
+// at most this many, each a line of its own "接收←".
 constexpr int ReceivedBytesPerLine = 64; // bytes
 
 // The lines of one read are one paragraph of the receive window, apart by
-// line separators: a paragraph per line cost the text edit most of its
+// line separators: a paragraph per frame cost the text edit most of its
 // time, and its text, a copy and a save show the separators as line ends.
+// Its last line is a paragraph of its own: the tail of a frame cut there
+// joins it from the next read, and only that short paragraph lays out again
+// (joined to the whole read's, paragraphs grew over a busy line's reads).
 constexpr QChar ReceivedLineBreak = QChar(QChar::LineSeparator);
 
+// Where the line that begins at `from` ends: after a link frame's end byte
+// (0xAA before a 0x55 or the read's end), and after `bound` bytes at the most.
+int receivedLineEnd(const QByteArray &read, int from, int bound);
+
 // The read as "接收←" lines appended to `text`, the last one ending its
-// paragraph.
-void appendReceivedLines(QString &text, const QByteArray &read);
+// paragraph; the first `joined` bytes continue the line before, without a
+// prefix of their own.
+void appendReceivedLines(QString &text, const QByteArray &read, int joined);
 
 // Where line `number` (from 0) of `doc` starts, counting the lines within
 // its paragraphs.

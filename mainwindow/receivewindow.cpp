@@ -100,10 +100,10 @@ void ReceiveWindow::followNewestLines()
             [this, bar](int value) { followingNewest = value >= bar->maximum(); });
 }
 
-
 void ReceiveWindow::appendStatusLine(const QString &line)
 {
     insertHeldText();
+    lastLineReceived = false;
     view->append(line);
     // append() takes the format of the text before.
     QTextCursor cursor(view->document()->lastBlock());
@@ -112,13 +112,49 @@ void ReceiveWindow::appendStatusLine(const QString &line)
     trim();
 }
 
+// A frame cut between two reads of one burst (the first was taken because
+// its bytes had waited their longest, not because the line went quiet)
+// shows on one line.
 void ReceiveWindow::showReceivedBytes(const QByteArray &read)
 {
-    if (heldText.isEmpty() && !view->document()->lastBlock().text().isEmpty())
+    const auto *bytes = reinterpret_cast<const quint8 *>(read.constData());
+    const int n = int(read.size());
+    int joined = 0;
+    if (lastLineReceived && cutMidFrame && previousReadCut && lastLineBytes < ReceivedBytesPerLine && n > 0
+        && bytes[0] != StartByte) {
+        joined = receivedLineEnd(read, 0, ReceivedBytesPerLine - lastLineBytes);
+        // Only the tail of a frame joins: bytes without a frame end stay apart.
+        if (bytes[joined - 1] != EndByte)
+            joined = 0;
+    }
+    if (joined > 0)
+        removeLastLineEnd();
+    else if (heldText.isEmpty() && !view->document()->lastBlock().text().isEmpty())
         heldText += QLatin1Char('\n'); // a status line before would otherwise run into the bytes
-    appendReceivedLines(heldText, read);
+    appendReceivedLines(heldText, read, joined);
     if (!displayHeld || heldText.size() > HeldTextChars)
         insertHeldText();
+    // The bytes the last line holds now.
+    int lastStart = joined;
+    for (int at = joined; at < n; at = receivedLineEnd(read, at, ReceivedBytesPerLine))
+        lastStart = at;
+    lastLineBytes = lastStart == joined && joined == n ? lastLineBytes + n : n - lastStart;
+    cutMidFrame = n > 0 && bytes[n - 1] != EndByte;
+    lastLineReceived = true;
+    previousReadCut = currentReadCut;
+}
+
+// The line before ended with its line feed: the tail goes before it.
+void ReceiveWindow::removeLastLineEnd()
+{
+    if (!heldText.isEmpty()) {
+        heldText.chop(1);
+        return;
+    }
+    QTextCursor cursor(view->document());
+    cursor.movePosition(QTextCursor::End);
+    cursor.movePosition(QTextCursor::PreviousCharacter, QTextCursor::KeepAnchor);
+    cursor.removeSelectedText();
 }
 
 void ReceiveWindow::insertHeldText()
@@ -134,6 +170,7 @@ void ReceiveWindow::insertHeldText()
 void ReceiveWindow::appendEcho(const QString &text)
 {
     insertHeldText();
+    lastLineReceived = false;
     const bool lastLineEmpty = view->document()->lastBlock().text().isEmpty();
     appendToLastLine(lastLineEmpty ? text : QLatin1Char('\n') + text);
 }
@@ -166,7 +203,8 @@ void ReceiveWindow::setUpdates(bool on)
 // that bytes reach the screen later than the longest wait of a read.
 void ReceiveWindow::holdRepaint(int waitedMs)
 {
-    const int left = qBound(0, RxMaxWaitMs - waitedMs, DisplayRefreshMs);
+    currentReadCut = waitedMs >= RxDeadlineMs;
+    const int left = qBound(0, RxDeadlineMs - waitedMs, DisplayRefreshMs);
     if (!displayRefresh.isActive() || left == 0) {
         release();
         displayRefresh.start(DisplayRefreshMs);
@@ -203,5 +241,6 @@ void ReceiveWindow::clear()
 {
     heldText.clear();
     lineBreaks = 0;
+    lastLineReceived = false;
     view->clear();
 }

@@ -67,7 +67,7 @@ public:
     // The echo of a request sent, on a line of its own.
     void appendEcho(const QString &text);
     // A read starts a line of its own, so that a line is always one read or
-    // one part of it.
+    // one part of it, but for the tail of a frame cut between two reads.
     void showReceivedBytes(const QByteArray &read);
     // Called as each read is handled; its first byte waited `waitedMs`.
     void holdRepaint(int waitedMs);
@@ -86,6 +86,7 @@ private:
     void followNewestLines();
     void insertHeldText();
     int lineCount() const;
+    void removeLastLineEnd();
 
     QTextEdit *view;
     QList<QWidget *> held;
@@ -101,6 +102,12 @@ private:
     QTextCharFormat statusFormat;
     // The user has left the scroll bar at the bottom.
     bool followingNewest = true;
+    // What the last line shows, for a frame whose tail comes in the next read.
+    bool lastLineReceived = false;
+    bool cutMidFrame = false;
+    int lastLineBytes = 0;
+    bool currentReadCut = false; // the read being shown was taken before the line went quiet
+    bool previousReadCut = false;
 };
 
 #endif // RECEIVEWINDOW_H

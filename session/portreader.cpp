@@ -111,7 +111,7 @@ void PortReader::com_delay()
     rxTimer.start(RxQuietMs);
     if (!rxDeadline.isActive()) {
         readArrival = wallClockMicros();
-        rxDeadline.start(RxMaxWaitMs);
+        rxDeadline.start(RxDeadlineMs);
     }
 }
 
@@ -119,7 +119,7 @@ void PortReader::com_delay()
 void PortReader::Read_Data()
 {
     // Bytes of the deadline or of a later slice have waited their longest.
-    const int waitedMs = rxDeadline.isActive() ? RxMaxWaitMs - rxDeadline.remainingTime() : RxMaxWaitMs;
+    const int waitedMs = rxDeadline.isActive() ? RxDeadlineMs - rxDeadline.remainingTime() : RxDeadlineMs;
     stopWaiting();
     if (!serial || !serial->isOpen())
         return;

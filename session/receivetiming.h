@@ -4,9 +4,15 @@
 // Quiet time after the last received byte before the bytes are handled.
 constexpr int RxQuietMs = 10; // milliseconds
 
-// Longest wait from the first byte of a read to its handling, for a stream
+// Longest wait from the first byte of a read to its showing, for a stream
 // that never goes quiet; at 1200 baud 30 bytes, more than any frame.
 constexpr int RxMaxWaitMs = 250; // milliseconds
+
+// Handling and painting a read of a busy line takes a few milliseconds; the
+// read is taken this long before RxMaxWaitMs is up, so that its first byte
+// is on screen in time.
+constexpr int RxShowMs = 10;                             // milliseconds
+constexpr int RxDeadlineMs = RxMaxWaitMs - RxShowMs;     // milliseconds
 
 // Most bytes handled in one turn of the event loop: a flood drains a slice
 // at a time, and the window repaints and answers between slices.

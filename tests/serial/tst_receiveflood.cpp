@@ -111,8 +111,13 @@ void ReceiveFloodTest::hostileRead_thenGoodFramesLogged()
         logged << f->logRowTexts(row).last();
     for (int k = 0; k < 5; ++k)
         QVERIFY(logged.contains(hexText(canFrame(k))));
-    // A slice shown is at most this long: its lines, each with prefix and line end.
-    const int sliceLines = RxSliceBytes / ReceivedBytesPerLine;
+    // A slice shown is at most this long: its lines, each with prefix and line
+    // end, one per ReceivedBytesPerLine bytes and one more per frame end
+    // (0xAA before 0x55) in it.
+    int frameEnds = 0;
+    for (int i = 0; i + 1 < junk.size(); ++i)
+        frameEnds += quint8(junk.at(i)) == EndByte && quint8(junk.at(i + 1)) == StartByte;
+    const int sliceLines = RxSliceBytes / ReceivedBytesPerLine + frameEnds;
     QVERIFY2(largestInsert <= RxSliceBytes * 3 + sliceLines * (rxPrefix.size() + 1) + 1,
              qPrintable(QString::number(largestInsert)));
     QVERIFY(f->session.reader().port()->readBufferSize() == RxPortBufferBytes);

@@ -37,6 +37,11 @@ private slots:
     void clearButton_afterTrim_startsAfresh();
     void clearButton_emptiesReceiveWindowOnly();
     void readsInARow_holdRepaintUntilTheyPause();
+    void frameCutBetweenReads_joinedWithinABurst_data();
+    void frameCutBetweenReads_joinedWithinABurst();
+    void cutRead_joinsOnlyAFramesTail_data();
+    void cutRead_joinsOnlyAFramesTail();
+    void framesCutReadAfterRead_paragraphsStayAsLongAsARead();
     void unshapedFont_drawsAsShaped_data();
     void unshapedFont_drawsAsShaped();
     void unshapedFont_hexOnly();
@@ -246,55 +251,45 @@ void ReceiveWindowTest::trim_keepsNewestLinesInOrder()
 
 void ReceiveWindowTest::trim_countsEveryLineOfARead_data()
 {
-    QTest::addColumn<int>("shortReads"); // one-byte reads, a line each
-    QTest::addColumn<int>("longReads");  // reads of LongReadLines full lines each
-    // 109,000 and 111,000 lines, either way below the character bound.
-    QTest::newRow("below the line bound") << 100000 << 9;
-    QTest::newRow("past it, counting every line of the long reads") << 100000 << 11;
+    QTest::addColumn<int>("reads"); // of LinesPerRead lines each
+    QTest::newRow("below the line bound") << 109;
+    QTest::newRow("past it, trimmed twice") << 125;
 }
 
 // A read's lines are one paragraph; the line bound counts each of them, and
 // a trim cuts at a line's start, inside a paragraph too.
 void ReceiveWindowTest::trim_countsEveryLineOfARead()
 {
-    QFETCH(int, shortReads);
-    QFETCH(int, longReads);
-    constexpr int LongReadLines = 1000;
-    // Line n shows n as the first three bytes of its own.
-    const auto lineBytes = [](int n, int size) {
-        QByteArray bytes(size, char(0x11));
-        bytes[0] = char(n >> 16);
-        if (size > 2) {
-            bytes[1] = char(n >> 8);
-            bytes[2] = char(n);
-        }
+    QFETCH(int, reads);
+    constexpr int LinesPerRead = 1000;
+    // Line n: 55, n in three base-100 digits (the first above 0x01, so that
+    // no line is a frame), aa; its end byte before the next 55 ends it.
+    const auto line = [](int n) {
+        QByteArray bytes;
+        bytes.append(char(StartByte));
+        bytes.append(char(20 + n / 10000));
+        bytes.append(char(n / 100 % 100));
+        bytes.append(char(n % 100));
+        bytes.append(char(EndByte));
         return bytes;
     };
-    QList<QByteArray> lines;
-    for (int i = 0; i < shortReads; ++i) {
-        lines << lineBytes(i % 256, 1);
-        f->session.processReceived(lines.last());
-    }
-    for (int r = 0; r < longReads; ++r) {
+    for (int r = 0; r < reads; ++r) {
         QByteArray read;
-        for (int i = 0; i < LongReadLines; ++i) {
-            lines << lineBytes(int(lines.size()), ReceivedBytesPerLine);
-            read += lines.last();
-        }
+        for (int i = 0; i < LinesPerRead; ++i)
+            read += line(r * LinesPerRead + i);
         f->session.processReceived(read);
     }
     QStringList shown;
     for (const QString &text : f->receiveLines())
-        if (!text.isEmpty())
+        if (text.startsWith(QStringLiteral("接收←")))
             shown << text;
-    const int total = int(lines.size());
-    QVERIFY(receiveWindow()->document()->characterCount() <= ReceiveWindowMaxChars);
-    QVERIFY2(shown.size() <= ReceiveWindowMaxLines, qPrintable(QString::number(shown.size())));
+    const int total = reads * LinesPerRead;
+    QVERIFY(shown.size() <= ReceiveWindowMaxLines);
     QVERIFY(shown.size() >= qMin(total, ReceiveWindowKeptLines));
     for (int k = 0; k < shown.size(); ++k) {
         const int n = total - int(shown.size()) + k;
-        if (shown[k] != QStringLiteral("接收←") + hexText(lines[n]))
-            QFAIL(qPrintable(QStringLiteral("line %1 is %2").arg(n).arg(shown[k].left(20))));
+        if (shown[k] != QStringLiteral("接收←") + hexText(line(n)))
+            QFAIL(qPrintable(QStringLiteral("line %1 is %2").arg(n).arg(shown[k])));
     }
 }
 
@@ -320,6 +315,14 @@ void ReceiveWindowTest::read_showsLinesOfBoundedLength_data()
         << QStringList{"正常通信状态"} << bytes.left(2) << QStringList{"正常通信状态", shownAs(bytes.left(2)), ""};
     QTest::newRow("after a status line with line end")
         << QStringList{"系统复位成功\n"} << bytes.left(2) << QStringList{"系统复位成功", shownAs(bytes.left(2)), ""};
+    const QByteArray frame1 = makeFrame(Command::CanFrame, hex("00 00 01 23 11 22"));
+    const QByteArray frame2 = makeFrame(Command::CanFrame, hex("80 00 12 34 56 78"));
+    QTest::newRow("a line per frame") << QStringList() << frame1 + frame2
+                                      << QStringList{shownAs(frame1), shownAs(frame2), ""};
+    // A frame's end byte ends a line only where the next frame starts.
+    const QByteArray frameThenJunk = frame1 + bytes.left(70);
+    QTest::newRow("a frame, then bytes that are none")
+        << QStringList() << frameThenJunk << QStringList{shownAs(frameThenJunk.left(64)), shownAs(frameThenJunk.mid(64)), ""};
     QTest::newRow("a long read after a status line")
         << QStringList{"Can0配置成功\r\n", "正常通信状态"} << bytes.left(100)
         << QStringList{"Can0配置成功", "", "正常通信状态", shownAs(bytes.left(64)), shownAs(bytes.mid(64, 36)), ""};
@@ -398,6 +401,95 @@ void ReceiveWindowTest::readsInARow_holdRepaintUntilTheyPause()
     QVERIFY(text->updatesEnabled());
     QVERIFY(log->updatesEnabled());
     QCOMPARE(f->state.frameCount, 4u);
+}
+
+void ReceiveWindowTest::frameCutBetweenReads_joinedWithinABurst_data()
+{
+    QTest::addColumn<int>("firstWaitedMs");
+    QTest::addColumn<bool>("joined");
+    // Taken at the deadline: the line was still busy, the rest follows.
+    QTest::newRow("one burst") << RxMaxWaitMs << true;
+    // Taken after the line went quiet: the rest is a read of its own.
+    QTest::newRow("after a quiet gap") << 0 << false;
+}
+
+// Two frames cut into two reads at every place between their bytes.
+void ReceiveWindowTest::frameCutBetweenReads_joinedWithinABurst()
+{
+    QFETCH(int, firstWaitedMs);
+    QFETCH(bool, joined);
+    const QByteArray frame1 = makeFrame(Command::CanFrame, hex("00 00 01 23 11 22 33"));
+    const QByteArray frame2 = makeFrame(Command::CanFrame, hex("00 00 01 24 44"));
+    const QByteArray stream = frame1 + frame2;
+    const auto shown = [](const QByteArray &bytes) { return QStringLiteral("接收←") + hexText(bytes); };
+    for (int cut = 1; cut < stream.size(); ++cut) {
+        f->click("clearButton");
+        const quint32 logged = f->state.frameCount;
+        f->session.processReceived(stream.left(cut), firstWaitedMs);
+        f->session.processReceived(stream.mid(cut));
+        QStringList expected{shown(frame1), shown(frame2), ""};
+        if (!joined && cut < frame1.size())
+            expected = QStringList{shown(frame1.left(cut)), shown(frame1.mid(cut)), shown(frame2), ""};
+        else if (!joined && cut > frame1.size())
+            expected = QStringList{shown(frame1), shown(stream.mid(frame1.size(), cut - frame1.size())),
+                                   shown(stream.mid(cut)), ""};
+        QVERIFY2(f->receiveLines() == expected, qPrintable(QStringLiteral("cut at %1: ").arg(cut)
+                                                           + f->receiveLines().join(QLatin1Char('|'))));
+        QCOMPARE(f->state.frameCount - logged, 2u);
+    }
+}
+
+void ReceiveWindowTest::cutRead_joinsOnlyAFramesTail_data()
+{
+    QTest::addColumn<QByteArray>("first"); // taken at the deadline
+    QTest::addColumn<QString>("between");  // a status line, if any
+    QTest::addColumn<QByteArray>("second");
+    QTest::addColumn<QStringList>("lines");
+    const auto shown = [](const QByteArray &bytes) { return QStringLiteral("接收←") + hexText(bytes); };
+    const QByteArray filler(ReceivedBytesPerLine, '\x11');
+    QTest::newRow("the line before already full")
+        << filler << QString() << hex("01 aa") << QStringList{shown(filler), shown(hex("01 aa")), ""};
+    QTest::newRow("no frame end within the bound")
+        << hex("55 01 41") << QString() << filler + hex("11 aa")
+        << QStringList{shown(hex("55 01 41")), shown(filler), shown(hex("11 aa")), ""};
+    QTest::newRow("a status line between") << hex("55 01 41") << QStringLiteral("正常通信状态") << hex("00 aa")
+                                           << QStringList{shown(hex("55 01 41")), "", "正常通信状态", shown(hex("00 aa")), ""};
+    QTest::newRow("the next read starts a frame")
+        << hex("55 01 41") << QString() << hex("55 01 aa") << QStringList{shown(hex("55 01 41")), shown(hex("55 01 aa")), ""};
+}
+
+void ReceiveWindowTest::cutRead_joinsOnlyAFramesTail()
+{
+    QFETCH(QByteArray, first);
+    QFETCH(QString, between);
+    QFETCH(QByteArray, second);
+    QFETCH(QStringList, lines);
+    f->session.processReceived(first, RxMaxWaitMs);
+    if (!between.isEmpty())
+        f->window.receiveView().appendStatusLine(between);
+    f->session.processReceived(second, RxMaxWaitMs);
+    QCOMPARE(f->receiveLines(), lines);
+}
+
+// A busy line's reads are cut inside a frame one after another: the joins
+// leave each read's lines in paragraphs of their own, which do not grow.
+void ReceiveWindowTest::framesCutReadAfterRead_paragraphsStayAsLongAsARead()
+{
+    constexpr int Reads = 50;
+    constexpr int FramesPerRead = 20;
+    QByteArray stream;
+    for (int k = 0; k < Reads * FramesPerRead; ++k)
+        stream += makeFrame(Command::CanFrame, hex("00 00 01") + QByteArray(1, char(k)) + hex("11 22"));
+    const int readBytes = int(stream.size()) / Reads;
+    for (int at = 3; at < stream.size(); at += readBytes)
+        f->session.processReceived(stream.mid(at, readBytes), RxMaxWaitMs);
+    // The first frame's tail, the other frames, and the empty last line.
+    QCOMPARE(f->receiveLines().size(), Reads * FramesPerRead + 1);
+    int longest = 0;
+    QTextDocument *doc = receiveWindow()->document();
+    for (QTextBlock block = doc->begin(); block.isValid(); block = block.next())
+        longest = qMax(longest, int(block.text().count(QChar::LineSeparator)) + 1);
+    QVERIFY2(longest <= FramesPerRead + 1, qPrintable(QString::number(longest)));
 }
 
 void ReceiveWindowTest::unshapedFont_drawsAsShaped_data()

@@ -232,7 +232,13 @@ void SerialPortTest::vanishedDevice_handlesBytesAlreadyRead()
 
     QTRY_COMPARE(linkWidgets(), portClosed);
     const QStringList lines = f->receiveLines();
-    QCOMPARE(lines.first(), QStringLiteral("接收←") + hexText(bytes));
+    // A line per frame.
+    QString shown;
+    for (const QString &line : lines)
+        if (line.startsWith(QStringLiteral("接收←")))
+            shown += line.mid(3);
+    QCOMPARE(shown, hexText(bytes));
+    QCOMPARE(lines.first(), QStringLiteral("接收←") + hexText(bytes.left(bytes.indexOf(char(EndByte)) + 1)));
     QCOMPARE(lines.count(QStringLiteral("串口已断开")), 1);
     QCOMPARE(f->state.frameCount, quint32(rows));
     if (!status.isEmpty()) {
