@@ -4,6 +4,7 @@
 #include "protocol/linkframe.h"
 #include "session/receivetiming.h"
 
+#include <QImage>
 #include <QScrollBar>
 #include <QTextEdit>
 #include <QTextBlock>
@@ -17,6 +18,9 @@
 
 namespace {
 
+constexpr int ProbeRange = 100;  // scroll steps of the bar probed for opaqueness
+constexpr int ProbeLength = 200; // pixels
+
 // Where the oldest lines end that a trim removes; 0 while within the bounds.
 int trimPosition(const QTextDocument &doc, int lines)
 {
@@ -29,6 +33,36 @@ int trimPosition(const QTextDocument &doc, int lines)
         cut = qMax(cut, nextLineStart(doc, chars - ReceiveWindowKeptChars));
     }
     return cut;
+}
+
+// Whether `widget`'s style paints every pixel of it, so that what is behind
+// it need not repaint with it.
+bool paintsEveryPixel(QWidget &widget)
+{
+    QImage image(widget.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    widget.render(&image, QPoint(), QRegion(), QWidget::RenderFlags());
+    for (int y = 0; y < image.height(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            if (qAlpha(line[x]) != 255)
+                return false;
+    }
+    return true;
+}
+
+// A scroll bar paints over the box behind it; where its style fills all of
+// it, as Fusion does, it is marked opaque and the box no longer repaints on
+// every read. Probed on a bar of its own: the real one is not laid out yet.
+void markOpaqueIfFilled(QScrollBar &bar)
+{
+    QScrollBar probe(bar.orientation());
+    probe.setStyle(bar.style());
+    probe.setPalette(bar.palette());
+    probe.setRange(0, ProbeRange);
+    probe.resize(probe.sizeHint().width(), ProbeLength);
+    if (paintsEveryPixel(probe))
+        bar.setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
 } // namespace
@@ -58,7 +92,8 @@ ReceiveWindow::ReceiveWindow(QTextEdit *view, const QList<QWidget *> &alsoHeld, 
     QTextOption option = view->document()->defaultTextOption();
     option.setTextDirection(Qt::LeftToRight);
     view->document()->setDefaultTextOption(option);
-    // The scroll bar is not opaque, so the box behind it repaints too.
+    // Unless the scroll bar is opaque, the box behind it repaints with it.
+    markOpaqueIfFilled(*view->verticalScrollBar());
     held.prepend(view->verticalScrollBar());
     held.prepend(view->viewport());
     followNewestLines();

@@ -8,7 +8,10 @@
 #include <QApplication>
 #include <QFontInfo>
 #include <QImage>
+#include <QPainter>
+#include <QProxyStyle>
 #include <QScrollBar>
+#include <QStyleFactory>
 #include <QTableWidget>
 #include <QTest>
 #include <QTextBlock>
@@ -27,6 +30,8 @@ private slots:
     void helpers_showWhatRebuildingShows();
     void continuedLine_followsOnlyFromTheBottom();
     void followingView_followsThroughARewrap();
+    void scrollBar_opaqueWhereItsStyleFillsIt_data();
+    void scrollBar_opaqueWhereItsStyleFillsIt();
     void typing_leavesTheTextAsReceived();
     void trim_keepsNewestLinesInOrder_data();
     void trim_keepsNewestLinesInOrder();
@@ -168,6 +173,51 @@ void ReceiveWindowTest::followingView_followsThroughARewrap()
     f->session.processReceived(read);
     QTRY_VERIFY(bar->maximum() > narrow);
     QCOMPARE(bar->value(), bar->maximum());
+}
+
+namespace {
+
+// Paints a scroll bar's upper half only, the rest left transparent.
+class HalfPaintedBars : public QProxyStyle
+{
+public:
+    HalfPaintedBars()
+        : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion")))
+    {
+    }
+    void drawComplexControl(ComplexControl control, const QStyleOptionComplex *option, QPainter *painter,
+                            const QWidget *widget) const override
+    {
+        if (control != CC_ScrollBar) {
+            QProxyStyle::drawComplexControl(control, option, painter, widget);
+            return;
+        }
+        QRect upper = option->rect;
+        upper.setHeight(upper.height() / 2);
+        painter->fillRect(upper, Qt::gray);
+    }
+};
+
+} // namespace
+
+void ReceiveWindowTest::scrollBar_opaqueWhereItsStyleFillsIt_data()
+{
+    QTest::addColumn<bool>("halfPainted");
+    QTest::addColumn<bool>("opaque");
+    QTest::newRow("Fusion fills it") << false << true;
+    QTest::newRow("a style that leaves part of it transparent") << true << false;
+}
+
+// An opaque widget that leaves pixels unpainted shows what was there before.
+void ReceiveWindowTest::scrollBar_opaqueWhereItsStyleFillsIt()
+{
+    QFETCH(bool, halfPainted);
+    QFETCH(bool, opaque);
+    std::unique_ptr<QStyle> style(halfPainted ? new HalfPaintedBars : QStyleFactory::create(QStringLiteral("Fusion")));
+    QTextEdit edit;
+    edit.verticalScrollBar()->setStyle(style.get());
+    ReceiveWindow window(&edit, {});
+    QCOMPARE(edit.verticalScrollBar()->testAttribute(Qt::WA_OpaquePaintEvent), opaque);
 }
 
 // What the window shows is what the hub sent and the session said; a save
