@@ -17,9 +17,12 @@
 
 #include <benchmark/benchmark.h>
 
+#include <atomic>
 #include <ctime>
+#include <new>
 
 #include <poll.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -61,7 +64,8 @@ void BM_HubTrafficToLog(benchmark::State &state)
 BENCHMARK(BM_HubTrafficToLog)->Arg(10)->Arg(100)->Arg(1000)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 constexpr int LineRateSeconds = 30;
-constexpr int BurstMs = 10; // the hub passes on what is due every 10 ms
+constexpr int BurstMs = 10;  // the hub passes on what is due every 10 ms
+constexpr int SampleMs = 50; // how often frames not yet logged or shown are looked at
 
 void runEventLoop(int seconds)
 {
@@ -142,24 +146,86 @@ void BM_LineRateCpuShareHubInProcess(benchmark::State &state)
 }
 BENCHMARK(BM_LineRateCpuShareHubInProcess)->Arg(0)->Arg(606)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
 
-// The frames the receive window showed when it last painted: every frame
-// read before a paint is in its text by then.
-class PaintWatch : public QObject
+// How long frames waited, from the hub's write of their bytes (`writtenAt`,
+// monotonicMicros() per frame of the run): to be logged by a read, and to be
+// on the receive window when it painted; every frame read before a paint is
+// in its text by then. Measured from the writes, so that a hub process the
+// machine holds up does not pass for a late window.
+class FrameWaits : public QObject
 {
 public:
-    PaintWatch(QWidget *viewport, const HubSession &session)
+    FrameWaits(QWidget *viewport, const HubSession &session, const std::atomic<qint64> *writtenAt, int frames)
         : session(session)
+        , logged0(session.state().frameCount)
+        , writtenAt(writtenAt)
+        , frames(frames)
     {
         viewport->installEventFilter(this);
+        connect(&session, &HubSession::readFinished, this, [this] {
+            const int now = logged();
+            if (now > loggedBefore) {
+                maxLoggedMs = qMax(maxLoggedMs, waitedMs(loggedBefore));
+                loggedBefore = now;
+            }
+        });
     }
     bool eventFilter(QObject *, QEvent *event) override
     {
-        if (event->type() == QEvent::Paint)
-            shownFrames = session.state().frameCount;
+        if (event->type() == QEvent::Paint) {
+            const int now = logged();
+            if (now > shown) {
+                maxScreenMs = qMax(maxScreenMs, waitedMs(shown));
+                shown = now;
+            }
+        }
         return false;
     }
+    // The oldest frames written and not yet logged or shown wait still.
+    void sample()
+    {
+        maxLoggedMs = qMax(maxLoggedMs, waitedMs(loggedBefore));
+        maxScreenMs = qMax(maxScreenMs, waitedMs(shown));
+    }
+
+    double maxLoggedMs = 0;
+    double maxScreenMs = 0;
+
+private:
+    int logged() const { return int(session.state().frameCount - logged0); }
+    // How long frame `k` has waited, if written.
+    double waitedMs(int k) const
+    {
+        const qint64 at = k < frames ? writtenAt[k].load(std::memory_order_acquire) : 0;
+        return at > 0 ? double(monotonicMicros() - at) / 1000.0 : 0;
+    }
+
     const HubSession &session;
-    quint32 shownFrames = 0;
+    const quint32 logged0;
+    const std::atomic<qint64> *writtenAt;
+    const int frames;
+    int loggedBefore = 0; // frames logged by the last read
+    int shown = 0;        // frames on the receive window when it last painted
+};
+
+// Frames' write times shared with the hub's process.
+struct SharedStamps
+{
+    explicit SharedStamps(int frames)
+        : bytes(size_t(qMax(frames, 1)) * sizeof(std::atomic<qint64>))
+    {
+        void *shared = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+        at = shared == MAP_FAILED ? nullptr : new (shared) std::atomic<qint64>[size_t(qMax(frames, 1))]();
+    }
+    ~SharedStamps()
+    {
+        if (at)
+            munmap(at, bytes);
+    }
+    SharedStamps(const SharedStamps &) = delete;
+    SharedStamps &operator=(const SharedStamps &) = delete;
+
+    size_t bytes;
+    std::atomic<qint64> *at = nullptr;
 };
 
 // How the window of BM_LineRateCpuShare is shown (range(2)).
@@ -171,8 +237,10 @@ enum ShownAs : int {
 
 // The same monitor with the hub in a process of its own, as a device is:
 // range(0) frames a second in bursts every range(1) ms, the window shown as
-// range(2) says. The CPU share of the window's process alone, and the
-// longest a frame waited to be logged (sampled every 50 ms). Bursts 10 ms
+// range(2) says. The CPU share of the window's process alone; the longest a
+// frame waited from the hub's write to being logged (sampled every
+// SampleMs) and to being on screen; and how late the hub itself was to
+// write, which a busy machine makes long. Bursts 10 ms
 // apart mostly run into one another and the 250 ms deadline makes the
 // reads; 20 ms apart, each is a read.
 void BM_LineRateCpuShare(benchmark::State &state)
@@ -210,25 +278,24 @@ void BM_LineRateCpuShare(benchmark::State &state)
     for (auto _ : state) {
         const quint32 logged0 = access.state().frameCount;
         const qint64 read0 = bytesRead;
+        SharedStamps writtenAt(frameCount);
+        if (!writtenAt.at) {
+            state.SkipWithError("no shared memory");
+            return;
+        }
+        const qint64 start = monotonicMicros();
         const pid_t hub = fork();
         if (hub == 0)
-            servePaced(pty.masterFd, bytes, frameBytes, framesPerSecond, LineRateSeconds, int(state.range(1)));
+            servePaced(pty.masterFd, bytes, frameBytes, framesPerSecond, LineRateSeconds, int(state.range(1)),
+                       writtenAt.at);
         QElapsedTimer clock;
         clock.start();
         const std::clock_t cpu0 = std::clock();
-        double maxLagMs = 0, maxScreenLagMs = 0;
-        PaintWatch painted(window.findChild<QTextEdit *>(QStringLiteral("textEdit"))->viewport(), access);
-        painted.shownFrames = logged0;
+        FrameWaits waits(window.findChild<QTextEdit *>(QStringLiteral("textEdit"))->viewport(), access, writtenAt.at,
+                         frameCount);
         QTimer sample;
-        QObject::connect(&sample, &QTimer::timeout, [&] {
-            // Frames written at least one burst ago.
-            const double due = qMax(0.0, double(clock.elapsed() - BurstMs) * framesPerSecond / 1000.0);
-            const double logged = double(access.state().frameCount - logged0);
-            maxLagMs = qMax(maxLagMs, (due - logged) * 1000.0 / qMax(framesPerSecond, 1.0));
-            const double shown = double(painted.shownFrames - logged0);
-            maxScreenLagMs = qMax(maxScreenLagMs, (due - shown) * 1000.0 / qMax(framesPerSecond, 1.0));
-        });
-        sample.start(50);
+        QObject::connect(&sample, &QTimer::timeout, [&waits] { waits.sample(); });
+        sample.start(SampleMs);
         runEventLoop(LineRateSeconds);
         const double cpu = double(std::clock() - cpu0) / CLOCKS_PER_SEC;
         const double wall = double(clock.elapsed()) / 1000.0;
@@ -239,11 +306,17 @@ void BM_LineRateCpuShare(benchmark::State &state)
         const auto sent = quint32(frameCount);
         if (shownAs != DisplayOff)
             drainUntilLogged(access, logged0, sent);
-        else
-            maxLagMs = maxScreenLagMs = 0; // nothing is logged or shown to lag
+        // How much later than its pace the hub itself wrote, within the run.
+        double hubLateMs = 0;
+        for (int k = 0; k < frameCount && double(k) < framesPerSecond * LineRateSeconds; ++k) {
+            const double dueMicros = double(k + 1) / framesPerSecond * 1e6 + BurstMs * 1000.0;
+            hubLateMs = qMax(hubLateMs, (double(writtenAt.at[k].load() - start) - dueMicros) / 1000.0);
+        }
+        const bool shown = shownAs != DisplayOff; // else nothing is logged or shown to wait
         state.counters["cpu_percent"] = cpu / wall * 100.0;
-        state.counters["max_lag_ms"] = maxLagMs;
-        state.counters["max_screen_lag_ms"] = maxScreenLagMs;
+        state.counters["max_lag_ms"] = shown ? waits.maxLoggedMs : 0;
+        state.counters["max_screen_lag_ms"] = shown ? waits.maxScreenMs : 0;
+        state.counters["hub_late_ms"] = hubLateMs;
         state.counters["frames_logged"] = access.state().frameCount - logged0;
         state.counters["bytes_read"] = double(bytesRead - read0);
         state.counters["reads_per_s"] = double(reads) / wall;
