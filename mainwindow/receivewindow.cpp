@@ -98,6 +98,8 @@ ReceiveWindow::ReceiveWindow(QTextEdit *view, const QList<QWidget *> &alsoHeld, 
     held.prepend(view->viewport());
     followNewestLines();
     displayRefresh.setSingleShot(true);
+    // A coarse timer may fire 5 % late: 10 ms of a held repaint's 200.
+    displayRefresh.setTimerType(Qt::PreciseTimer);
     connect(&displayRefresh, &QTimer::timeout, this, &ReceiveWindow::refresh);
 }
 
@@ -173,7 +175,7 @@ void ReceiveWindow::showReceivedBytes(const QByteArray &read)
     int lastStart = joined;
     for (int at = joined; at < n; at = receivedLineEnd(read, at, ReceivedBytesPerLine))
         lastStart = at;
-    lastLineBytes = lastStart == joined && joined == n ? lastLineBytes + n : n - lastStart;
+    lastLineBytes = joined == n ? lastLineBytes + n : n - lastStart;
     cutMidFrame = n > 0 && bytes[n - 1] != EndByte;
     lastLineReceived = true;
     previousReadCut = currentReadCut;

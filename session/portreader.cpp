@@ -111,19 +111,37 @@ void PortReader::com_delay()
     rxTimer.start(RxQuietMs);
     if (!rxDeadline.isActive()) {
         readArrival = wallClockMicros();
-        rxDeadline.start(RxDeadlineMs);
+        rxDeadline.start(qMax(0, RxDeadlineMs - waitedSinceCut()));
     }
+    sinceCut.invalidate();
+}
+
+// After a read cut at its deadline, the event loop is busy handling and
+// painting it, and the port is not looked at: bytes noticed sooner after
+// that than the line's quiet time came while it was, and may have waited
+// since the cut. Bytes noticed later came after a quiet spell.
+int PortReader::waitedSinceCut() const
+{
+    if (!sinceCut.isValid() || !sinceHandled.isValid() || sinceHandled.elapsed() > RxQuietMs)
+        return 0;
+    return int(sinceCut.elapsed());
 }
 
 // A slice at a time; what is left waits for the next turn of the event loop.
 void PortReader::Read_Data()
 {
     // Bytes of the deadline or of a later slice have waited their longest.
-    const int waitedMs = rxDeadline.isActive() ? RxDeadlineMs - rxDeadline.remainingTime() : RxDeadlineMs;
+    const bool cut = !rxDeadline.isActive();
+    const int waitedMs = cut ? RxDeadlineMs : RxDeadlineMs - rxDeadline.remainingTime();
     stopWaiting();
     if (!serial || !serial->isOpen())
         return;
+    if (cut)
+        sinceCut.start();
+    else
+        sinceCut.invalidate();
     emit bytesRead(serial->read(RxSliceBytes), waitedMs, readArrival);
+    sinceHandled.start();
     if (serial && serial->bytesAvailable() > 0)
         rxNextSlice.start(0);
 }

@@ -4,6 +4,7 @@
 #include "session/sessioninput.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QObject>
 #include <QTimer>
 
@@ -49,6 +50,7 @@ private slots:
 private:
     void onPortError(int error);
     void readWhatArrived();
+    int waitedSinceCut() const;
 
     QSerialPort *serial = nullptr;
     QTimer rxTimer;
@@ -57,6 +59,10 @@ private:
     // Takes the next slice of a flood after the event loop has had a turn.
     QTimer rxNextSlice;
     qint64 readArrival = 0; // wall-clock microseconds of the current read's first byte
+    // Since the last read was cut at its deadline (invalid otherwise), and
+    // since it was handled.
+    QElapsedTimer sinceCut;
+    QElapsedTimer sinceHandled;
     bool closing = false;
 };
 

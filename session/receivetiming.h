@@ -8,11 +8,12 @@ constexpr int RxQuietMs = 10; // milliseconds
 // that never goes quiet; at 1200 baud 30 bytes, more than any frame.
 constexpr int RxMaxWaitMs = 250; // milliseconds
 
-// Handling and painting a read of a busy line takes a few milliseconds; the
-// read is taken this long before RxMaxWaitMs is up, so that its first byte
-// is on screen in time.
-constexpr int RxShowMs = 10;                             // milliseconds
-constexpr int RxDeadlineMs = RxMaxWaitMs - RxShowMs;     // milliseconds
+// Handling a read of a busy line, and the repaint that shows it, take up to
+// some 20 milliseconds (a 4 KiB slice at ten times the line rate); the read
+// is taken this long before RxMaxWaitMs is up, so that its first byte is on
+// screen in time.
+constexpr int RxShowMs = 30;                         // milliseconds
+constexpr int RxDeadlineMs = RxMaxWaitMs - RxShowMs; // milliseconds
 
 // Most bytes handled in one turn of the event loop: a flood drains a slice
 // at a time, and the window repaints and answers between slices.
