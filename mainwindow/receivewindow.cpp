@@ -110,6 +110,7 @@ void ReceiveWindow::appendToLastLine(const QString &text)
 {
     insertHeldText();
     insertAtEnd(text);
+    lastLineReceived = false; // a frame's tail must not join text after it
 }
 
 void ReceiveWindow::insertAtEnd(const QString &text)
@@ -207,7 +208,6 @@ void ReceiveWindow::insertHeldText()
 void ReceiveWindow::appendEcho(const QString &text)
 {
     insertHeldText();
-    lastLineReceived = false;
     const bool lastLineEmpty = view->document()->lastBlock().text().isEmpty();
     appendToLastLine(lastLineEmpty ? text : QLatin1Char('\n') + text);
 }

@@ -492,7 +492,7 @@ void ReceiveWindowTest::frameCutBetweenReads_joinedWithinABurst()
 void ReceiveWindowTest::cutRead_joinsOnlyAFramesTail_data()
 {
     QTest::addColumn<QByteArray>("first"); // taken at the deadline
-    QTest::addColumn<QString>("between");  // a status line, if any
+    QTest::addColumn<QString>("between");  // a step of applyToWindow, if any
     QTest::addColumn<QByteArray>("second");
     QTest::addColumn<QStringList>("lines");
     const auto shown = [](const QByteArray &bytes) { return QStringLiteral("接收←") + hexText(bytes); };
@@ -502,8 +502,11 @@ void ReceiveWindowTest::cutRead_joinsOnlyAFramesTail_data()
     QTest::newRow("no frame end within the bound")
         << hex("55 01 41") << QString() << filler + hex("11 aa")
         << QStringList{shown(hex("55 01 41")), shown(filler), shown(hex("11 aa")), ""};
-    QTest::newRow("a status line between") << hex("55 01 41") << QStringLiteral("正常通信状态") << hex("00 aa")
+    QTest::newRow("a status line between") << hex("55 01 41") << QStringLiteral("status:正常通信状态") << hex("00 aa")
                                            << QStringList{shown(hex("55 01 41")), "", "正常通信状态", shown(hex("00 aa")), ""};
+    QTest::newRow("text continuing the last line between")
+        << hex("55 01 41") << QStringLiteral("line:55 01 32 aa") << hex("00 aa")
+        << QStringList{shown(hex("55 01 41")), "55 01 32 aa", shown(hex("00 aa")), ""};
     QTest::newRow("the next read starts a frame")
         << hex("55 01 41") << QString() << hex("55 01 aa") << QStringList{shown(hex("55 01 41")), shown(hex("55 01 aa")), ""};
 }
@@ -516,7 +519,7 @@ void ReceiveWindowTest::cutRead_joinsOnlyAFramesTail()
     QFETCH(QStringList, lines);
     f->session.processReceived(first, RxMaxWaitMs);
     if (!between.isEmpty())
-        f->window.receiveView().appendStatusLine(between);
+        applyToWindow(*f, between);
     f->session.processReceived(second, RxMaxWaitMs);
     QCOMPARE(f->receiveLines(), lines);
 }
