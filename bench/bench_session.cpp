@@ -308,7 +308,7 @@ void BM_LineRateCpuShare(benchmark::State &state)
             drainUntilLogged(access, logged0, sent);
         // How much later than its pace the hub itself wrote, within the run.
         double hubLateMs = 0;
-        for (int k = 0; k < frameCount && double(k) < framesPerSecond * LineRateSeconds; ++k) {
+        for (int k = 0; k < frameCount; ++k) {
             const double dueMicros = double(k + 1) / framesPerSecond * 1e6 + BurstMs * 1000.0;
             hubLateMs = qMax(hubLateMs, (double(writtenAt.at[k].load() - start) - dueMicros) / 1000.0);
         }

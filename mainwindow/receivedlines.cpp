@@ -28,15 +28,17 @@ int receivedLineEnd(const QByteArray &read, int from, int bound)
     return last;
 }
 
-void appendReceivedLines(QString &text, const QByteArray &read, int joined)
+int appendReceivedLines(QString &text, const QByteArray &read, int joined)
 {
     const QString &ReceivedPrefix = receivedPrefix();
     const auto *bytes = reinterpret_cast<const quint8 *>(read.constData());
     const int n = int(read.size());
     text.reserve(text.size() + n * 3 + (n / FrameOverhead + 1) * (ReceivedPrefix.size() + 1));
     int at = 0;
+    int lastStart = 0;
     int end = joined > 0 ? joined : receivedLineEnd(read, 0, ReceivedBytesPerLine);
     while (at < n) {
+        lastStart = at;
         const int next = end < n ? receivedLineEnd(read, end, ReceivedBytesPerLine) : n;
         if (at > 0 || joined == 0)
             text += ReceivedPrefix;
@@ -45,6 +47,7 @@ void appendReceivedLines(QString &text, const QByteArray &read, int joined)
         at = end;
         end = next;
     }
+    return lastStart;
 }
 
 int lineStart(const QTextDocument &doc, int number)

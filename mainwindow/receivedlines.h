@@ -24,8 +24,8 @@ int receivedLineEnd(const QByteArray &read, int from, int bound);
 
 // The read as "接收←" lines appended to `text`, the last one ending its
 // paragraph; the first `joined` bytes continue the line before, without a
-// prefix of their own.
-void appendReceivedLines(QString &text, const QByteArray &read, int joined);
+// prefix of their own. Gives where in `read` the last line starts.
+int appendReceivedLines(QString &text, const QByteArray &read, int joined);
 
 // Where line `number` (from 0) of `doc` starts, counting the lines within
 // its paragraphs.

@@ -110,7 +110,7 @@ void ReceiveWindow::appendToLastLine(const QString &text)
 {
     insertHeldText();
     insertAtEnd(text);
-    lastLineReceived = false; // a frame's tail must not join text after it
+    frameTailMayFollow = false; // a frame's tail must not join text after it
 }
 
 void ReceiveWindow::insertAtEnd(const QString &text)
@@ -141,7 +141,7 @@ void ReceiveWindow::followNewestLines()
 void ReceiveWindow::appendStatusLine(const QString &line)
 {
     insertHeldText();
-    lastLineReceived = false;
+    frameTailMayFollow = false;
     view->append(line);
     // append() takes the format of the text before.
     QTextCursor cursor(view->document()->lastBlock());
@@ -158,8 +158,7 @@ void ReceiveWindow::showReceivedBytes(const QByteArray &read)
     const auto *bytes = reinterpret_cast<const quint8 *>(read.constData());
     const int n = int(read.size());
     int joined = 0;
-    if (lastLineReceived && cutMidFrame && previousReadCut && lastLineBytes < ReceivedBytesPerLine && n > 0
-        && bytes[0] != StartByte) {
+    if (frameTailMayFollow && lastLineBytes < ReceivedBytesPerLine && n > 0 && bytes[0] != StartByte) {
         joined = receivedLineEnd(read, 0, ReceivedBytesPerLine - lastLineBytes);
         // Only the tail of a frame joins: bytes without a frame end stay apart.
         if (bytes[joined - 1] != EndByte)
@@ -169,17 +168,12 @@ void ReceiveWindow::showReceivedBytes(const QByteArray &read)
         removeLastLineEnd();
     else if (heldText.isEmpty() && !view->document()->lastBlock().text().isEmpty())
         heldText += QLatin1Char('\n'); // a status line before would otherwise run into the bytes
-    appendReceivedLines(heldText, read, joined);
+    const int lastStart = appendReceivedLines(heldText, read, joined);
     if (!displayHeld || heldText.size() > HeldTextChars)
         insertHeldText();
     // The bytes the last line holds now.
-    int lastStart = joined;
-    for (int at = joined; at < n; at = receivedLineEnd(read, at, ReceivedBytesPerLine))
-        lastStart = at;
     lastLineBytes = joined == n ? lastLineBytes + n : n - lastStart;
-    cutMidFrame = n > 0 && bytes[n - 1] != EndByte;
-    lastLineReceived = true;
-    previousReadCut = currentReadCut;
+    frameTailMayFollow = currentReadCut && n > 0 && bytes[n - 1] != EndByte;
 }
 
 // The line before ended with its line feed: the tail goes before it.
@@ -278,6 +272,6 @@ void ReceiveWindow::clear()
 {
     heldText.clear();
     lineBreaks = 0;
-    lastLineReceived = false;
+    frameTailMayFollow = false;
     view->clear();
 }

@@ -102,12 +102,11 @@ private:
     QTextCharFormat statusFormat;
     // The user has left the scroll bar at the bottom.
     bool followingNewest = true;
-    // What the last line shows, for a frame whose tail comes in the next read.
-    bool lastLineReceived = false;
-    bool cutMidFrame = false;
+    // For a frame whose tail comes in the next read: the last line is a
+    // read's, cut inside a frame at its deadline, and holds this many bytes.
+    bool frameTailMayFollow = false;
     int lastLineBytes = 0;
     bool currentReadCut = false; // the read being shown was taken before the line went quiet
-    bool previousReadCut = false;
 };
 
 #endif // RECEIVEWINDOW_H
