@@ -1,9 +1,11 @@
 #include "mainwindow/receivewindow.h"
 
+#include "mainwindow/screenmetrics.h"
 #include "mainwindow/unshapedfont.h"
 #include "protocol/linkframe.h"
 #include "session/receivetiming.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QImage>
 #include <QScrollBar>
 #include <QTextEdit>
@@ -78,6 +80,9 @@ ReceiveWindow::ReceiveWindow(QTextEdit *view, const QList<QWidget *> &alsoHeld, 
     : QObject(parent)
     , view(view)
     , held(alsoHeld)
+    , layoutMetrics(new ScreenMetrics(
+          view->viewport(),
+          [doc = view->document()] { doc->markContentsDirty(0, doc->characterCount()); }, view->document()))
     , hexShaping(view->document()->defaultFont())
 {
     // An undo step per read would keep every line ever shown.
@@ -87,6 +92,7 @@ ReceiveWindow::ReceiveWindow(QTextEdit *view, const QList<QWidget *> &alsoHeld, 
     view->setReadOnly(true);
     view->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     keepLargeBlocksMapped();
+    view->document()->documentLayout()->setPaintDevice(layoutMetrics);
     // Left to right as the window is: else the layout searches every line
     // for the direction of its first letter, each time it lays one out.
     QTextOption option = view->document()->defaultTextOption();
@@ -115,6 +121,7 @@ void ReceiveWindow::appendToLastLine(const QString &text)
 
 void ReceiveWindow::insertAtEnd(const QString &text)
 {
+    layoutMetrics->refresh();
     QTextCursor cursor(view->document());
     cursor.movePosition(QTextCursor::End);
     hexShaping.insert(cursor, text);
@@ -142,6 +149,7 @@ void ReceiveWindow::appendStatusLine(const QString &line)
 {
     insertHeldText();
     frameTailMayFollow = false;
+    layoutMetrics->refresh();
     view->append(line);
     // append() takes the format of the text before.
     QTextCursor cursor(view->document()->lastBlock());

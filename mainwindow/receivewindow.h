@@ -48,6 +48,7 @@ constexpr int HeldTextChars = 64 * 1024; // characters
 
 class QTextEdit;
 class QWidget;
+class ScreenMetrics;
 
 // The receive window: the hub's bytes as hex lines, the session's status
 // lines and the echoes of requests, kept like a terminal's scrollback. While
@@ -97,6 +98,9 @@ private:
     QString heldText;
     // Line separators in the document: its lines are its paragraphs and these.
     int lineBreaks = 0;
+    // The text lays out with what the viewport's screen says, asked anew
+    // only when that may have changed.
+    ScreenMetrics *layoutMetrics;
     // Hex goes in unshaped where that draws the same; status lines as they are.
     HexShaping hexShaping;
     QTextCharFormat statusFormat;

@@ -5,17 +5,20 @@
 #include "mainwindow/unshapedfont.h"
 #include "support/hubfixture.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QFontInfo>
 #include <QImage>
 #include <QPainter>
 #include <QProxyStyle>
+#include <QScreen>
 #include <QScrollBar>
 #include <QStyleFactory>
 #include <QTableWidget>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextEdit>
+#include <QWindow>
 
 #include <memory>
 
@@ -52,6 +55,7 @@ private slots:
     void unshapedFont_hexOnly();
     void hexSpans_coverTheBytesGiven_data();
     void hexSpans_coverTheBytesGiven();
+    void layout_measuresAsItsScreenSays();
 
 private:
     QTextEdit *receiveWindow() const { return f->find<QTextEdit>("textEdit"); }
@@ -656,6 +660,50 @@ void ReceiveWindowTest::unshapedFont_hexOnly()
     const QString prefix = QStringLiteral("接收←");
     QCOMPARE(lines, QStringList({"正常通信状态", prefix + hexText(makeFrame(Command::CanFrame, hex("00 00 01 23 11"))), "系统复位成功"}));
     QCOMPARE(unshaped, QList<bool>({false, true, false}));
+}
+
+// The text lays out as it would measured by its viewport itself: on the
+// screen the window starts on, after it moves to a screen of another
+// resolution (given two, as the Qt 6 run of this test has), and after
+// "清空接收区".
+void ReceiveWindowTest::layout_measuresAsItsScreenSays()
+{
+    QTextEdit *view = receiveWindow();
+    const auto laidOutByViewport = [view] {
+        std::unique_ptr<QTextDocument> copy(view->document()->clone());
+        copy->documentLayout()->setPaintDevice(view->viewport());
+        copy->setPageSize(view->document()->pageSize());
+        return copy->size();
+    };
+    const auto receive = [this] {
+        f->window.receiveView().appendStatusLine(QStringLiteral("正常通信状态"));
+        for (int i = 0; i < 20; ++i)
+            f->session.processReceived(makeFrame(Command::CanFrame, hex("00 00 01 23 11 22 33")));
+    };
+    f->window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f->window));
+    receive();
+    QCOMPARE(view->document()->size(), laidOutByViewport());
+
+    QScreen *first = f->window.screen();
+    QScreen *other = nullptr;
+    for (QScreen *screen : QGuiApplication::screens()) {
+        if (screen->logicalDotsPerInchY() != first->logicalDotsPerInchY())
+            other = screen;
+    }
+    if (other) {
+        const QSizeF before = view->document()->size();
+        f->window.windowHandle()->setScreen(other);
+        f->window.move(other->geometry().topLeft());
+        QTRY_COMPARE(f->window.screen(), other);
+        QTRY_VERIFY(view->document()->size() != before);
+        QCOMPARE(view->document()->size(), laidOutByViewport());
+    }
+    f->click("clearButton");
+    receive();
+    QCOMPARE(view->document()->size(), laidOutByViewport());
+    if (!other)
+        QSKIP("one screen, or all of one resolution: the move to another is not tried");
 }
 
 QTEST_MAIN(ReceiveWindowTest)
