@@ -73,6 +73,8 @@ void keepLargeBlocksMapped()
 {
 #if defined(__GLIBC__)
     mallopt(M_MMAP_THRESHOLD, MappedBlockBytes);
+    // Fixing one threshold fixes this one too, at glibc's starting 128 KiB.
+    mallopt(M_TRIM_THRESHOLD, KeptHeapTopBytes);
 #endif
 }
 

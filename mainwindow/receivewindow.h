@@ -19,8 +19,13 @@ constexpr int ReceiveWindowKeptChars = 2700000; // at most this many are left
 constexpr int DisplayRefreshMs = 200; // milliseconds
 
 // Blocks from this size up are mapped on their own and given back to the
-// system when freed (glibc's own starting value).
-constexpr int MappedBlockBytes = 128 * 1024; // bytes
+// system when freed. Below it are the text layout's buffers of a read's
+// lines, some hundred KiB each, taken and freed again for every read: mapped
+// afresh each time, every page of them faulted in anew.
+constexpr int MappedBlockBytes = 1024 * 1024; // bytes
+// How much free memory the heap keeps at its top: as much again, for those
+// buffers to come back to pages already there.
+constexpr int KeptHeapTopBytes = 1024 * 1024; // bytes
 
 // The receive window frees and allocates buffers of megabytes all day.
 // glibc raises its mapping threshold to the largest block freed, after which
