@@ -6,8 +6,7 @@
 bool ScreenMetrics::Values::operator==(const Values &other) const
 {
     return dpiX == other.dpiX && dpiY == other.dpiY && physicalDpiX == other.physicalDpiX
-        && physicalDpiY == other.physicalDpiY && depth == other.depth && colorCount == other.colorCount
-        && pixelRatio == other.pixelRatio;
+        && physicalDpiY == other.physicalDpiY && depth == other.depth && pixelRatio == other.pixelRatio;
 }
 
 ScreenMetrics::ScreenMetrics(QWidget *widget, std::function<void()> changed, QObject *parent)
@@ -21,8 +20,8 @@ ScreenMetrics::ScreenMetrics(QWidget *widget, std::function<void()> changed, QOb
 
 ScreenMetrics::Values ScreenMetrics::read() const
 {
-    return {widget->logicalDpiX(),  widget->logicalDpiY(), widget->physicalDpiX(),     widget->physicalDpiY(),
-            widget->depth(),        widget->colorCount(),  widget->devicePixelRatioF()};
+    return {widget->logicalDpiX(),  widget->logicalDpiY(), widget->physicalDpiX(),
+            widget->physicalDpiY(), widget->depth(),       widget->devicePixelRatioF()};
 }
 
 void ScreenMetrics::refresh()
@@ -36,22 +35,19 @@ void ScreenMetrics::refresh()
     changed();
 }
 
-// Sizes are the widget's own, as it has them now.
+// Sizes are the widget's own, as it has them now; none once it is gone (a
+// text edit's viewport goes before its document).
 int ScreenMetrics::metric(PaintDeviceMetric metric) const
 {
-    if (!widget)
-        return QPaintDevice::metric(metric);
     switch (metric) {
     case PdmWidth:
-        return widget->width();
+        return widget ? widget->width() : 0;
     case PdmHeight:
-        return widget->height();
+        return widget ? widget->height() : 0;
     case PdmWidthMM:
-        return widget->widthMM();
+        return widget ? widget->widthMM() : 0;
     case PdmHeightMM:
-        return widget->heightMM();
-    case PdmNumColors:
-        return values.colorCount;
+        return widget ? widget->heightMM() : 0;
     case PdmDepth:
         return values.depth;
     case PdmDpiX:

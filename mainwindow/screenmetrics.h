@@ -41,7 +41,6 @@ private:
         int physicalDpiX = 0;
         int physicalDpiY = 0;
         int depth = 0;
-        int colorCount = 0;
         qreal pixelRatio = 1;
         bool operator==(const Values &other) const;
     };
