@@ -4,7 +4,9 @@
 #include "session/hubsession.h"
 
 #include <QDateTime>
+#include <QEvent>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QStatusBar>
 
@@ -13,23 +15,88 @@ namespace {
 // A few times a second: often enough to watch, cheap at any frame rate.
 constexpr int RefreshMs = 250;
 
+bool allDigitsEquallyWide(const QFontMetrics &metrics)
+{
+    const int zero = metrics.horizontalAdvance(QLatin1Char('0'));
+    for (char digit = '1'; digit <= '9'; ++digit) {
+        if (metrics.horizontalAdvance(QLatin1Char(digit)) != zero)
+            return false;
+    }
+    return true;
+}
+
+bool isAsciiDigit(QChar c)
+{
+    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+}
+
+// Whether `a` and `b` differ in the digits 0 to 9 only, at the same places.
+bool differInDigitsOnly(const QString &a, const QString &b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (int i = 0; i < a.size(); ++i) {
+        if (a.at(i) != b.at(i) && !(isAsciiDigit(a.at(i)) && isAsciiDigit(b.at(i))))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
+
+StatusField::StatusField(QStatusBar *bar, const QString &objectName)
+    : label(new QLabel(bar))
+{
+    label->setObjectName(objectName);
+    bar->addWidget(label);
+    label->installEventFilter(this);
+}
+
+void StatusField::show(const QString &text)
+{
+    if (!fittedTo.isNull() && text == label->text())
+        return;
+    label->setText(text);
+    if (!fittedTo.isNull() && digitsEquallyWide && differInDigitsOnly(fittedTo, text))
+        return;
+    // A label's size hint is never below its minimum size.
+    label->setMinimumSize(0, 0);
+    label->setFixedSize(label->sizeHint());
+    fittedTo = text;
+    digitsEquallyWide = allDigitsEquallyWide(label->fontMetrics());
+}
+
+QString StatusField::text() const
+{
+    return label->text();
+}
+
+// The label measures itself anew when it handles the event, after this.
+bool StatusField::eventFilter(QObject *watched, QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::FontChange:
+    case QEvent::StyleChange:
+    case QEvent::ScreenChangeInternal:
+        fittedTo = QString();
+        break;
+    default:
+        break;
+    }
+    return QObject::eventFilter(watched, event);
+}
 
 WindowStatus::WindowStatus(QStatusBar *bar, HubSession &session, const FrameRecorder &recorder, QObject *parent)
     : QObject(parent)
     , session(session)
     , recorder(recorder)
+    , port(bar, QStringLiteral("statusPort"))
+    , display(bar, QStringLiteral("statusDisplay"))
+    , recording(bar, QStringLiteral("statusRecording"))
+    , traffic(bar, QStringLiteral("statusTraffic"))
 {
     bar->setObjectName(QStringLiteral("statusBar"));
     bar->setSizeGripEnabled(false);
-    for (QLabel **label : {&port, &display, &recording, &traffic}) {
-        *label = new QLabel(bar);
-        bar->addWidget(*label);
-    }
-    port->setObjectName(QStringLiteral("statusPort"));
-    display->setObjectName(QStringLiteral("statusDisplay"));
-    recording->setObjectName(QStringLiteral("statusRecording"));
-    traffic->setObjectName(QStringLiteral("statusTraffic"));
     connect(&session, &HubSession::frameLogged, this, [this](quint32, const CanFrame &frame) {
         if (frame.isReceived())
             ++received;
@@ -75,20 +142,20 @@ void WindowStatus::update()
         receivedAtLastUpdate = received;
         lastUpdateMs = now;
     }
-    port->setText(portText);
-    display->setText(session.state().receiveDisplayOn ? tr("显示：开") : tr("显示：关（仍在记录）"));
-    recording->setText(recorder.isRecording()
-                           ? tr("记录：%1，已写入 %2 帧").arg(recordingFile).arg(recorder.framesWritten())
-                           : tr("未记录"));
-    traffic->setText(tr("接收 %1 帧，发送 %2 帧，%3 帧/秒，校验错 %4，丢弃 %5 字节")
-                         .arg(received)
-                         .arg(sent)
-                         .arg(framesPerSecond, 0, 'f', 0)
-                         .arg(session.damagedFrameCount())
-                         .arg(session.droppedByteCount()));
+    port.show(portText);
+    display.show(session.state().receiveDisplayOn ? tr("显示：开") : tr("显示：关（仍在记录）"));
+    recording.show(recorder.isRecording()
+                       ? tr("记录：%1，已写入 %2 帧").arg(recordingFile).arg(recorder.framesWritten())
+                       : tr("未记录"));
+    traffic.show(tr("接收 %1 帧，发送 %2 帧，%3 帧/秒，校验错 %4，丢弃 %5 字节")
+                     .arg(received)
+                     .arg(sent)
+                     .arg(framesPerSecond, 0, 'f', 0)
+                     .arg(session.damagedFrameCount())
+                     .arg(session.droppedByteCount()));
 }
 
 QString WindowStatus::text() const
 {
-    return QStringList{port->text(), display->text(), recording->text(), traffic->text()}.join(QStringLiteral(" | "));
+    return QStringList{port.text(), display.text(), recording.text(), traffic.text()}.join(QStringLiteral(" | "));
 }

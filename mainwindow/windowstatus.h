@@ -10,6 +10,30 @@ class HubSession;
 class QLabel;
 class QStatusBar;
 
+// A field of the status bar. Its text changes a few times a second while
+// frames come, and a label whose text changes measures it (Chinese, through
+// the fallback fonts, three times) and has the whole window lay itself out
+// again: 4 % of the window's time at line rate. So a field has a fixed
+// size, measured anew only when its text changes in more than its digits
+// (in a font that draws every digit equally wide), or its font, style or
+// screen changes.
+class StatusField : public QObject
+{
+public:
+    StatusField(QStatusBar *bar, const QString &objectName);
+
+    void show(const QString &text);
+    QString text() const;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QLabel *label;
+    QString fittedTo; // null: measure again with the next text
+    bool digitsEquallyWide = false;
+};
+
 // The status bar: the port and its line settings, the display switch, the
 // recording, and the traffic so far. It is brought up to date a few times a
 // second, not on every frame.
@@ -32,10 +56,10 @@ public:
 private:
     HubSession &session;
     const FrameRecorder &recorder;
-    QLabel *port = nullptr;
-    QLabel *display = nullptr;
-    QLabel *recording = nullptr;
-    QLabel *traffic = nullptr;
+    StatusField port;
+    StatusField display;
+    StatusField recording;
+    StatusField traffic;
     QTimer refresh;
     QString portText;
     QString recordingFile;

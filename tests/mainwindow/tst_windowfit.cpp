@@ -1,4 +1,5 @@
 #include "app/language.h"
+#include "mainwindow/windowstatus.h"
 #include "support/hubfixture.h"
 
 #include <QAbstractButton>
@@ -6,11 +7,13 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QGuiApplication>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStatusBar>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -35,6 +38,8 @@ private slots:
     void shortScreen_everyButtonScrollsIntoView();
     void thisScreen_windowOnScreenAndEveryControlReached_data();
     void thisScreen_windowOnScreenAndEveryControlReached();
+    void statusField_resizedOnlyWhenMoreThanDigitsChange_data();
+    void statusField_resizedOnlyWhenMoreThanDigitsChange();
 
 private:
     std::unique_ptr<HubFixture> f;
@@ -208,6 +213,84 @@ void WindowFitTest::thisScreen_windowOnScreenAndEveryControlReached()
                                     .arg(w->objectName()).arg(w->width()).arg(w->sizeHint().width()) + size));
     }
     QVERIFY2(f->window.rect().contains(QRect(bar->mapTo(&f->window, QPoint()), bar->size())), qPrintable(size));
+}
+
+namespace {
+
+// Counts the requests of a widget's layout to lay out again.
+class LayoutRequests : public QObject
+{
+public:
+    explicit LayoutRequests(QWidget *widget) { widget->installEventFilter(this); }
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::LayoutRequest)
+            ++count;
+        return false;
+    }
+    int count = 0;
+};
+
+bool digitsEquallyWide(const QFontMetrics &metrics)
+{
+    for (char digit = '1'; digit <= '9'; ++digit) {
+        if (metrics.horizontalAdvance(QLatin1Char(digit)) != metrics.horizontalAdvance(QLatin1Char('0')))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+void WindowFitTest::statusField_resizedOnlyWhenMoreThanDigitsChange_data()
+{
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("after");
+    QTest::addColumn<int>("fontScale");
+    QTest::addColumn<bool>("laidOutAgain"); // where every digit is as wide as every other
+    QTest::newRow("digits only") << "接收 12 帧，0 帧/秒" << "接收 47 帧，9 帧/秒" << 1 << false;
+    QTest::newRow("a digit more") << "接收 99 帧" << "接收 100 帧" << 1 << true;
+    QTest::newRow("a digit less") << "接收 100 帧" << "接收 99 帧" << 1 << true;
+    QTest::newRow("other words") << "显示：开" << "显示：关（仍在记录）" << 1 << true;
+    QTest::newRow("the same text") << "未记录" << "未记录" << 1 << false;
+    QTest::newRow("digits only, in a larger font") << "接收 12 帧" << "接收 47 帧" << 2 << true;
+}
+
+// A field of the status bar is as large as its text needs, and has the
+// window laid out again only where it must change its size for it.
+void WindowFitTest::statusField_resizedOnlyWhenMoreThanDigitsChange()
+{
+    QFETCH(QString, before);
+    QFETCH(QString, after);
+    QFETCH(int, fontScale);
+    QFETCH(bool, laidOutAgain);
+    QMainWindow window;
+    QStatusBar *bar = window.statusBar();
+    StatusField field(bar, QStringLiteral("field"));
+    auto *label = bar->findChild<QLabel *>(QStringLiteral("field"));
+    QVERIFY(label);
+    field.show(before);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    if (!digitsEquallyWide(label->fontMetrics()))
+        laidOutAgain = before != after;
+    const QSize sizeBefore = label->size();
+    QCOMPARE(sizeBefore, label->sizeHint());
+
+    LayoutRequests requests(bar);
+    if (fontScale != 1) {
+        QFont font = label->font();
+        font.setPointSizeF(font.pointSizeF() * fontScale);
+        label->setFont(font);
+    }
+    QCoreApplication::processEvents();
+    requests.count = 0;
+    field.show(after);
+    QCoreApplication::processEvents();
+    QCOMPARE(label->text(), after);
+    QCOMPARE(requests.count > 0, laidOutAgain);
+    QCOMPARE(label->size(), laidOutAgain ? label->sizeHint() : sizeBefore);
+    QVERIFY(label->width() >= label->sizeHint().width());
 }
 
 QTEST_MAIN(WindowFitTest)
