@@ -71,7 +71,8 @@ QString StatusField::text() const
     return label->text();
 }
 
-// The label measures itself anew when it handles the event, after this.
+// The label takes a new font or style only when it handles the event, after
+// this filter: the field is fitted again with the next text it shows.
 bool StatusField::eventFilter(QObject *watched, QEvent *event)
 {
     switch (event->type()) {
