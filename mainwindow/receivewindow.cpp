@@ -1,6 +1,7 @@
 #include "mainwindow/receivewindow.h"
 
 #include "mainwindow/screenmetrics.h"
+#include "mainwindow/steadyscrollbar.h"
 #include "mainwindow/unshapedfont.h"
 #include "protocol/linkframe.h"
 #include "session/receivetiming.h"
@@ -100,9 +101,11 @@ ReceiveWindow::ReceiveWindow(QTextEdit *view, const QList<QWidget *> &alsoHeld, 
     QTextOption option = view->document()->defaultTextOption();
     option.setTextDirection(Qt::LeftToRight);
     view->document()->setDefaultTextOption(option);
+    // Not held: it repaints only when its slider moves, and at the bottom
+    // of a long scrollback the slider stays put while reads come in.
+    useSteadyVerticalBar(*view);
     // Unless the scroll bar is opaque, the box behind it repaints with it.
     markOpaqueIfFilled(*view->verticalScrollBar());
-    held.prepend(view->verticalScrollBar());
     held.prepend(view->viewport());
     followNewestLines();
     displayRefresh.setSingleShot(true);

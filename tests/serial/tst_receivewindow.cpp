@@ -7,6 +7,7 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
+#include <QBackingStore>
 #include <QFontInfo>
 #include <QImage>
 #include <QPainter>
@@ -35,6 +36,7 @@ private slots:
     void followingView_followsThroughARewrap();
     void scrollBar_opaqueWhereItsStyleFillsIt_data();
     void scrollBar_opaqueWhereItsStyleFillsIt();
+    void scrollBar_repaintsOnlyWhenItsSliderMoves();
     void typing_leavesTheTextAsReceived();
     void trim_keepsNewestLinesInOrder_data();
     void trim_keepsNewestLinesInOrder();
@@ -222,6 +224,73 @@ void ReceiveWindowTest::scrollBar_opaqueWhereItsStyleFillsIt()
     edit.verticalScrollBar()->setStyle(style.get());
     ReceiveWindow window(&edit, {});
     QCOMPARE(edit.verticalScrollBar()->testAttribute(Qt::WA_OpaquePaintEvent), opaque);
+}
+
+namespace {
+
+// Counts the paint events a widget gets.
+class PaintCount : public QObject
+{
+public:
+    explicit PaintCount(QWidget *widget) { widget->installEventFilter(this); }
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
+// What the window's backing store holds of `widget`: what the screen shows.
+QImage onScreen(QWidget *widget)
+{
+    QWidget *window = widget->window();
+    const auto *store = dynamic_cast<const QImage *>(window->backingStore()->paintDevice());
+    if (!store)
+        return {};
+    const qreal ratio = store->devicePixelRatio();
+    const QRect area(widget->mapTo(window, QPoint(0, 0)) * ratio, widget->size() * ratio);
+    return store->copy(area).convertToFormat(QImage::Format_RGB32);
+}
+
+QImage paintedNow(QWidget *widget)
+{
+    return widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+} // namespace
+
+// Lines coming in at the bottom of a long scrollback leave the slider where
+// it is; the bar does not repaint for them, yet always shows where the view is.
+void ReceiveWindowTest::scrollBar_repaintsOnlyWhenItsSliderMoves()
+{
+    QTextEdit edit;
+    ReceiveWindow receive(&edit, {});
+    edit.resize(400, 300);
+    edit.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&edit));
+    QScrollBar *bar = edit.verticalScrollBar();
+    PaintCount barPaints(bar);
+    PaintCount textPaints(edit.viewport());
+    receive.appendToLastLine(QStringLiteral("接收←01 02 \n").repeated(3000));
+    QTRY_VERIFY(bar->isVisible() && bar->value() == bar->maximum());
+    QTRY_COMPARE(onScreen(bar), paintedNow(bar));
+
+    barPaints.paints = textPaints.paints = 0;
+    const int maximum = bar->maximum();
+    receive.appendToLastLine(QStringLiteral("接收←03 04 \n"));
+    QTRY_VERIFY(textPaints.paints > 0);
+    QVERIFY(bar->maximum() > maximum);
+    QCOMPARE(bar->value(), bar->maximum());
+    QCOMPARE(barPaints.paints, 0);
+    QCOMPARE(onScreen(bar), paintedNow(bar));
+
+    bar->setValue(bar->maximum() / 2);
+    QTRY_VERIFY(barPaints.paints > 0);
+    QTRY_COMPARE(onScreen(bar), paintedNow(bar));
 }
 
 // What the window shows is what the hub sent and the session said; a save
