@@ -1,5 +1,6 @@
 #include "mainwindow/framelogtable.h"
 
+#include "mainwindow/framelogdelegate.h"
 #include "mainwindow/unshapedfont.h"
 #include "protocol/payloads.h"
 
@@ -66,6 +67,7 @@ FrameLogTable::FrameLogTable(QTableWidget *table)
     table->horizontalHeader()->setDefaultSectionSize(LogColumnWidth);
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table->setColumnWidth(DataColumn, LogDataColumnWidth);
+    table->setItemDelegate(new FrameLogDelegate(table));
     // Every repaint lays out each cell's text again: cells of digits go
     // unshaped where that draws the same.
     unshapedFont = table->font();

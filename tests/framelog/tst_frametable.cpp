@@ -1,6 +1,12 @@
 #include "support/hubtestcase.h"
+#include "mainwindow/framelogdelegate.h"
+#include "mainwindow/framelogtable.h"
 
+#include <QFontInfo>
+#include <QHBoxLayout>
 #include <QHeaderView>
+#include <QProxyStyle>
+#include <QStyleFactory>
 #include <QImage>
 #include <QTableWidget>
 #include <QTest>
@@ -39,6 +45,8 @@ private slots:
     void oneRead_showsWhatOneReadPerFrameShows_data();
     void oneRead_showsWhatOneReadPerFrameShows();
     void unshapedCells_drawAsShaped();
+    void cells_drawAsTheStyleDrawsThem_data();
+    void cells_drawAsTheStyleDrawsThem();
 
 private:
     void prepare() override;
@@ -307,6 +315,78 @@ void FrameTableTest::unshapedCells_drawAsShaped()
     };
     QCOMPARE(allCells(QFont::PreferDefault), mixed);
     QVERIFY(allCells(QFont::PreferNoShaping) != mixed); // the grab sees what shaping changes
+}
+
+void FrameTableTest::cells_drawAsTheStyleDrawsThem_data()
+{
+    QTest::addColumn<QString>("styleName");
+    QTest::addColumn<QString>("family"); // empty: the application's font
+    QTest::addColumn<int>("pointSize");  // 0: the family's default
+    QTest::addColumn<bool>("drawnPlainly");
+    QTest::newRow("Fusion") << "Fusion" << QString() << 0 << true;
+    QTest::newRow("Windows") << "Windows" << QString() << 0 << true;
+    QTest::newRow("Fusion, DejaVu Sans 9") << "Fusion" << "DejaVu Sans" << 9 << true;
+    QTest::newRow("Fusion, a font taller than the rows") << "Fusion" << QString() << 16 << true;
+    QTest::newRow("a style of its own draws every cell") << "proxy" << QString() << 0 << false;
+}
+
+// The log's own cell drawing against the style's, on the same rows: frames
+// of every kind, cells that elide, a selected row and the current cell.
+void FrameTableTest::cells_drawAsTheStyleDrawsThem()
+{
+    QFETCH(QString, styleName);
+    QFETCH(QString, family);
+    QFETCH(int, pointSize);
+    QFETCH(bool, drawnPlainly);
+    if (!family.isEmpty() && QFontInfo(QFont(family)).family() != family)
+        QSKIP("font not installed");
+    std::unique_ptr<QStyle> style(styleName == QLatin1String("proxy")
+                                      ? new QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion")))
+                                      : QStyleFactory::create(styleName));
+    QVERIFY(style);
+    QFont font = family.isEmpty() ? QApplication::font() : QFont(family);
+    if (pointSize > 0)
+        font.setPointSize(pointSize);
+
+    QWidget window; // one window: both tables active or inactive alike
+    auto *box = new QHBoxLayout(&window);
+    const auto makeLog = [&](bool styled) {
+        auto *table = new QTableWidget;
+        table->setStyle(style.get());
+        table->setFont(font);
+        FrameLogTable log(table);
+        if (styled)
+            table->setItemDelegate(new QStyledItemDelegate(table));
+        const QList<CanFrame> frames = {
+            decodeLinkFrame(receivedFrame),
+            decodeLinkFrame(sentFrame),
+            decodeLinkFrame(encodeLinkFrame(makeCanFrame(0x7ff, false, false, hex("ff ff 01")))),
+            decodeLinkFrame(encodeLinkFrame(makeCanFrame(0x1abcdef0, true, true, {}))),
+            decodeChunk(receivedChunk, 0, true),
+        };
+        quint32 number = 99998;
+        for (const CanFrame &frame : frames)
+            log.addRow(number++, frame);
+        table->item(0, DirectionColumn)->setText(QStringLiteral("长长长长长长长长长长长长"));
+        table->item(1, DataColumn)->setText(QString(QStringLiteral("ab ")).repeated(200));
+        table->item(2, FrameIdColumn)->setForeground(Qt::red);
+        table->selectRow(3);
+        table->setCurrentCell(4, DataLengthColumn);
+        table->setFocusPolicy(Qt::NoFocus); // neither shows the focus the other lacks
+        table->setFixedSize(900, 220);
+        box->addWidget(table);
+        return table;
+    };
+    QTableWidget *styled = makeLog(true);
+    QTableWidget *own = makeLog(false);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    auto *delegate = qobject_cast<FrameLogDelegate *>(own->itemDelegate());
+    QVERIFY(delegate);
+
+    const QImage expected = styled->viewport()->grab().toImage();
+    QCOMPARE(own->viewport()->grab().toImage(), expected);
+    QCOMPARE(delegate->cellsDrawnPlainly() > 0, drawnPlainly);
 }
 
 QTEST_MAIN(FrameTableTest)
