@@ -29,11 +29,6 @@ bool drawsItemsAsItsBase(const QStyle &style)
     return false;
 }
 
-const QWidget *viewOf(const QStyleOptionViewItem &option)
-{
-    return option.widget;
-}
-
 } // namespace
 
 bool FrameLogDelegate::drawsPlainly(const QStyle &style, const QStyleOptionViewItem &option)
@@ -47,7 +42,7 @@ void FrameLogDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
 {
     QStyleOptionViewItem cell = option;
     initStyleOption(&cell, index);
-    const QWidget *view = viewOf(cell);
+    const QWidget *view = cell.widget;
     QStyle *style = view ? view->style() : QApplication::style();
     if (!drawsPlainly(*style, cell) || !drawText(painter, *style, cell))
         style->drawControl(QStyle::CE_ItemViewItem, &cell, painter, view);
@@ -59,7 +54,7 @@ void FrameLogDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
 // has the whole cell; else it would have its own size, measured apart.
 bool FrameLogDelegate::drawText(QPainter *painter, const QStyle &style, const QStyleOptionViewItem &option) const
 {
-    const QWidget *view = viewOf(option);
+    const QWidget *view = option.widget;
     const int margin = style.pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
     const QRect textRect = option.rect.adjusted(margin, 0, -margin, 0);
     QTextOption textOption;

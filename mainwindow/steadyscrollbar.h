@@ -7,11 +7,13 @@
 
 #include <array>
 
+class QAbstractScrollArea;
+
 // A scroll bar that repaints for a change of its range or value only when
 // that moves or resizes what it draws. A view that grows at its bottom
 // changes its bar's range and value on every insert, while the slider, long
-// at its shortest and at the end of the groove, stays where it is: each
-// repaint cost the style a gradient fill over the bar's whole height.
+// since at its shortest and at the end of the groove, stays where it is:
+// each repaint cost the style a gradient fill over the bar's whole height.
 class SteadyScrollBar : public QScrollBar
 {
     Q_OBJECT
@@ -19,6 +21,11 @@ class SteadyScrollBar : public QScrollBar
 public:
     explicit SteadyScrollBar(Qt::Orientation orientation, QWidget *parent = nullptr);
 
+protected:
+    void sliderChange(SliderChange change) override;
+    void paintEvent(QPaintEvent *event) override;
+
+private:
     // What the style draws from the range and the value.
     struct Look
     {
@@ -32,12 +39,6 @@ public:
         bool operator!=(const Look &other) const { return !(*this == other); }
     };
     Look look() const;
-
-protected:
-    void sliderChange(SliderChange change) override;
-    void paintEvent(QPaintEvent *event) override;
-
-private:
     void repaintIfMoved();
 
     Look painted;
@@ -47,7 +48,6 @@ private:
 
 // Puts a steady bar in the place of `view`'s vertical one, with its range,
 // value and, where it had one of its own, its style.
-class QAbstractScrollArea;
 SteadyScrollBar *useSteadyVerticalBar(QAbstractScrollArea &view);
 
 #endif // STEADYSCROLLBAR_H
