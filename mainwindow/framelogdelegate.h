@@ -21,13 +21,13 @@ public:
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
 
-    // Whether `option`'s cell, in `style`, goes the short way, where its
-    // text fits.
-    static bool drawsPlainly(const QStyle &style, const QStyleOptionViewItem &option);
     // How many cells went the short way, to tell that it is taken.
     int cellsDrawnPlainly() const { return drawnPlainly; }
 
 private:
+    // Whether `option`'s cell, in `style`, goes the short way, where its
+    // text fits.
+    static bool drawsPlainly(const QStyle &style, const QStyleOptionViewItem &option);
     bool drawText(QPainter *painter, const QStyle &style, const QStyleOptionViewItem &option) const;
 
     mutable int drawnPlainly = 0;

@@ -1,5 +1,6 @@
 #include "app/language.h"
 #include "mainwindow/windowstatus.h"
+#include "support/eventcount.h"
 #include "support/hubfixture.h"
 
 #include <QAbstractButton>
@@ -217,20 +218,6 @@ void WindowFitTest::thisScreen_windowOnScreenAndEveryControlReached()
 
 namespace {
 
-// Counts the requests of a widget's layout to lay out again.
-class LayoutRequests : public QObject
-{
-public:
-    explicit LayoutRequests(QWidget *widget) { widget->installEventFilter(this); }
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::LayoutRequest)
-            ++count;
-        return false;
-    }
-    int count = 0;
-};
-
 bool digitsEquallyWide(const QFontMetrics &metrics)
 {
     for (char digit = '1'; digit <= '9'; ++digit) {
@@ -277,7 +264,7 @@ void WindowFitTest::statusField_resizedOnlyWhenMoreThanDigitsChange()
     const QSize sizeBefore = label->size();
     QCOMPARE(sizeBefore, label->sizeHint());
 
-    LayoutRequests requests(bar);
+    EventCount requests(bar, QEvent::LayoutRequest);
     if (fontScale != 1) {
         QFont font = label->font();
         font.setPointSizeF(font.pointSizeF() * fontScale);

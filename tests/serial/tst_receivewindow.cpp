@@ -3,6 +3,7 @@
 #include "session/receivetiming.h"
 #include "mainwindow/receivewindow.h"
 #include "mainwindow/unshapedfont.h"
+#include "support/eventcount.h"
 #include "support/hubfixture.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -228,22 +229,6 @@ void ReceiveWindowTest::scrollBar_opaqueWhereItsStyleFillsIt()
 
 namespace {
 
-// Counts the paint events a widget gets.
-class PaintCount : public QObject
-{
-public:
-    explicit PaintCount(QWidget *widget) { widget->installEventFilter(this); }
-    int paints = 0;
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint)
-            ++paints;
-        return false;
-    }
-};
-
 // What the window's backing store holds of `widget`: what the screen shows.
 QImage onScreen(QWidget *widget)
 {
@@ -273,23 +258,23 @@ void ReceiveWindowTest::scrollBar_repaintsOnlyWhenItsSliderMoves()
     edit.show();
     QVERIFY(QTest::qWaitForWindowExposed(&edit));
     QScrollBar *bar = edit.verticalScrollBar();
-    PaintCount barPaints(bar);
-    PaintCount textPaints(edit.viewport());
+    EventCount barPaints(bar, QEvent::Paint);
+    EventCount textPaints(edit.viewport(), QEvent::Paint);
     receive.appendToLastLine(QStringLiteral("接收←01 02 \n").repeated(3000));
     QTRY_VERIFY(bar->isVisible() && bar->value() == bar->maximum());
     QTRY_COMPARE(onScreen(bar), paintedNow(bar));
 
-    barPaints.paints = textPaints.paints = 0;
+    barPaints.count = textPaints.count = 0;
     const int maximum = bar->maximum();
     receive.appendToLastLine(QStringLiteral("接收←03 04 \n"));
-    QTRY_VERIFY(textPaints.paints > 0);
+    QTRY_VERIFY(textPaints.count > 0);
     QVERIFY(bar->maximum() > maximum);
     QCOMPARE(bar->value(), bar->maximum());
-    QCOMPARE(barPaints.paints, 0);
+    QCOMPARE(barPaints.count, 0);
     QCOMPARE(onScreen(bar), paintedNow(bar));
 
     bar->setValue(bar->maximum() / 2);
-    QTRY_VERIFY(barPaints.paints > 0);
+    QTRY_VERIFY(barPaints.count > 0);
     QTRY_COMPARE(onScreen(bar), paintedNow(bar));
 }
 
