@@ -1,10 +1,10 @@
 #include "mainwindow/receivewindow.h"
 
 #include "mainwindow/screenmetrics.h"
-#include "mainwindow/steadyscrollbar.h"
 #include "mainwindow/unshapedfont.h"
 #include "protocol/linkframe.h"
 #include "session/receivetiming.h"
+#include "widgets/steadyscrollbar.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QImage>

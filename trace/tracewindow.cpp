@@ -7,6 +7,7 @@
 #include "trace/signalmodel.h"
 #include "trace/tracemodel.h"
 #include "trace/tracestore.h"
+#include "widgets/steadyscrollbar.h"
 
 #include <QAction>
 #include <QApplication>
@@ -164,6 +165,8 @@ void TraceWindow::configureViews()
     for (int c = 0; c < TraceColumnCount; ++c)
         setColumnChars(trace, c, TraceColumnChars[c]);
     trace->horizontalHeader()->setStretchLastSection(true);
+    // Followed, the trace grows at its bottom while the slider stays put.
+    useSteadyVerticalBar(*trace);
 
     ids->setModel(overviewProxy);
     fixRows(ids);

@@ -5,10 +5,10 @@
 #include "mainwindow/unshapedfont.h"
 #include "support/eventcount.h"
 #include "support/hubfixture.h"
+#include "support/onscreen.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
-#include <QBackingStore>
 #include <QFontInfo>
 #include <QImage>
 #include <QPainter>
@@ -227,26 +227,6 @@ void ReceiveWindowTest::scrollBar_opaqueWhereItsStyleFillsIt()
     QCOMPARE(edit.verticalScrollBar()->testAttribute(Qt::WA_OpaquePaintEvent), opaque);
 }
 
-namespace {
-
-// What the window's backing store holds of `widget`: what the screen shows.
-QImage onScreen(QWidget *widget)
-{
-    QWidget *window = widget->window();
-    const auto *store = dynamic_cast<const QImage *>(window->backingStore()->paintDevice());
-    if (!store)
-        return {};
-    const qreal ratio = store->devicePixelRatio();
-    const QRect area(widget->mapTo(window, QPoint(0, 0)) * ratio, widget->size() * ratio);
-    return store->copy(area).convertToFormat(QImage::Format_RGB32);
-}
-
-QImage paintedNow(QWidget *widget)
-{
-    return widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
-}
-
-} // namespace
 
 // Lines coming in at the bottom of a long scrollback leave the slider where
 // it is; the bar does not repaint for them, yet always shows where the view is.

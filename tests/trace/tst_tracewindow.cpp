@@ -1,6 +1,8 @@
 #include "app/commandline.h"
+#include "support/eventcount.h"
 #include "support/filedialoganswer.h"
 #include "support/hubtestcase.h"
+#include "support/onscreen.h"
 #include "trace/overviewmodel.h"
 #include "trace/tracemodel.h"
 #include "trace/tracewindow.h"
@@ -57,6 +59,7 @@ private slots:
     void filter_showsOneIdAndRefusesWhatItCannotRead();
     void displayOff_traceKeepsEveryFrame();
     void scrolledUp_holdsStillThenFollowsAgain();
+    void followed_barRepaintsOnlyWhenItsSliderMoves();
     void pause_freezesTheViewWhileFramesAreStored();
     void closed_keepsWhatItHoldsAndWhatCameMeanwhile();
     void traceOption_opensItAtStart();
@@ -223,6 +226,37 @@ void TraceWindowTest::scrolledUp_holdsStillThenFollowsAgain()
     f->hub.send(standardFrames(10));
     QTRY_COMPARE(trace->traceModel().rowCount(), 1010);
     QTRY_COMPARE(bar->value(), bar->maximum());
+}
+
+// Rows coming in at the bottom of a long trace leave the slider where it
+// is: the bar repaints when the user moves it, not for every refresh.
+void TraceWindowTest::followed_barRepaintsOnlyWhenItsSliderMoves()
+{
+    QVERIFY(openTrace());
+    QScrollBar *bar = trace->traceView()->verticalScrollBar();
+    f->hub.send(standardFrames(3000));
+    QTRY_COMPARE_WITH_TIMEOUT(trace->traceModel().rowCount(), 3000, 20000);
+    QTRY_COMPARE(bar->value(), bar->maximum());
+    QTRY_COMPARE(onScreen(bar), paintedNow(bar));
+
+    EventCount barPaints(bar, QEvent::Paint);
+    EventCount rowPaints(trace->traceView()->viewport(), QEvent::Paint);
+    const int maximum = bar->maximum();
+    f->hub.send(standardFrames(10));
+    QTRY_COMPARE(trace->traceModel().rowCount(), 3010);
+    QTRY_VERIFY(rowPaints.count > 0);
+    QVERIFY(bar->maximum() > maximum);
+    QCOMPARE(bar->value(), bar->maximum());
+    // Qt 5 raises a view's scroll bars above its viewport at each of its
+    // relayouts, and so repaints them whatever they show.
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+    QCOMPARE(barPaints.count, 0);
+#endif
+    QCOMPARE(onScreen(bar), paintedNow(bar));
+
+    bar->setValue(bar->maximum() / 2);
+    QTRY_VERIFY(barPaints.count > 0);
+    QTRY_COMPARE(onScreen(bar), paintedNow(bar));
 }
 
 void TraceWindowTest::pause_freezesTheViewWhileFramesAreStored()

@@ -1,4 +1,4 @@
-#include "mainwindow/steadyscrollbar.h"
+#include "widgets/steadyscrollbar.h"
 
 #include <QAbstractScrollArea>
 #include <QStyleOptionSlider>
