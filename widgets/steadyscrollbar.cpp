@@ -62,12 +62,11 @@ void SteadyScrollBar::paintEvent(QPaintEvent *event)
     QScrollBar::paintEvent(event);
 }
 
-SteadyScrollBar *useSteadyVerticalBar(QAbstractScrollArea &view)
+void useSteadyVerticalBar(QAbstractScrollArea &view)
 {
     QScrollBar *old = view.verticalScrollBar();
     auto *bar = new SteadyScrollBar(Qt::Vertical);
     if (old->testAttribute(Qt::WA_SetStyle))
         bar->setStyle(old->style());
     view.setVerticalScrollBar(bar); // takes the old one's range and value, and deletes it
-    return bar;
 }

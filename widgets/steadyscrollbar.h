@@ -48,6 +48,6 @@ private:
 
 // Puts a steady bar in the place of `view`'s vertical one, with its range,
 // value and, where it had one of its own, its style.
-SteadyScrollBar *useSteadyVerticalBar(QAbstractScrollArea &view);
+void useSteadyVerticalBar(QAbstractScrollArea &view);
 
 #endif // STEADYSCROLLBAR_H

@@ -5,9 +5,9 @@
 #include <QFontInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QImage>
 #include <QProxyStyle>
 #include <QStyleFactory>
-#include <QImage>
 #include <QTableWidget>
 #include <QTest>
 

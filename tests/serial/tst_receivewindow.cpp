@@ -227,7 +227,6 @@ void ReceiveWindowTest::scrollBar_opaqueWhereItsStyleFillsIt()
     QCOMPARE(edit.verticalScrollBar()->testAttribute(Qt::WA_OpaquePaintEvent), opaque);
 }
 
-
 // Lines coming in at the bottom of a long scrollback leave the slider where
 // it is; the bar does not repaint for them, yet always shows where the view is.
 void ReceiveWindowTest::scrollBar_repaintsOnlyWhenItsSliderMoves()
