@@ -8,11 +8,11 @@
 #include "mainwindow/windowstatus.h"
 #include "session/portfailure.h"
 #include "session/wallclock.h"
+#include "widgets/dialogs.h"
 #include "trace/tracewindow.h"
 
 #include "ui_mainwindow.h"
 
-#include <QMessageBox>
 #include <QStatusBar>
 #include <QTextOption>
 
@@ -49,6 +49,7 @@ constexpr ChannelMessages ChannelSaveMessages[CanChannelCount] = {
 MainWindow::MainWindow(QWidget *parent)
     : QMainWindow(parent)
     , ui(new Ui::MainWindow)
+    , dialogs(&Dialogs::standard())
 {
     ui->setupUi(this);
     receiveWindow = std::make_unique<ReceiveWindow>(ui->textEdit, QList<QWidget *>{ui->table->viewport()});
@@ -136,15 +137,22 @@ void MainWindow::handOverViewState()
 
 void MainWindow::showError(const QString &message)
 {
-    QMessageBox::critical(this, tr("Error"), message, QMessageBox::Ok, QMessageBox::NoButton);
+    dialogs->critical(this, tr("Error"), message);
 }
 
 // The same box, the details below the message.
 void MainWindow::showError(const QString &message, const QString &details)
 {
-    QMessageBox box(QMessageBox::Critical, tr("Error"), message, QMessageBox::Ok, this);
-    box.setInformativeText(details);
-    box.exec();
+    dialogs->critical(this, tr("Error"), message, details);
+}
+
+void MainWindow::setDialogs(Dialogs &d)
+{
+    dialogs = &d;
+    if (replay)
+        replay->setDialogs(d);
+    if (trace)
+        trace->setDialogs(d);
 }
 
 void MainWindow::on_openButton_clicked()

@@ -22,6 +22,7 @@ class ReceiveWindow;
 class ReplayWindow;
 class SendListWindow;
 class TraceWindow;
+class Dialogs;
 class WindowStatus;
 
 // The one window of the program: a view of one hub session. It turns the
@@ -36,6 +37,10 @@ public:
     ~MainWindow() override;
 
     bool eventFilter(QObject *watched, QEvent *event) override;
+
+    // The dialogs this window and its tool windows open (Qt's own unless
+    // set); not owned.
+    void setDialogs(Dialogs &dialogs);
 
     HubSession &session() { return hub; }
     ReceiveWindow &receiveView() { return *receiveWindow; }
@@ -137,6 +142,7 @@ private:
     ReplayWindow *replay = nullptr;
     TraceStore traceFrames;
     TraceWindow *trace = nullptr;
+    Dialogs *dialogs;
 };
 
 #endif // MAINWINDOW_H

@@ -2,12 +2,12 @@
 
 #include "mainwindow/formreaders.h"
 #include "mainwindow/receivewindow.h"
+#include "widgets/dialogs.h"
 
 #include "ui_mainwindow.h"
 
 #include <QAction>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QSaveFile>
 
@@ -35,7 +35,7 @@ bool MainWindow::saveProfile(QString path)
         return false;
     }
     if (path.isEmpty()) {
-        path = QFileDialog::getSaveFileName(this, tr("保存配置"), dialogFolder(), tr("集线器配置 (*.json);;所有文件 (*)"));
+        path = dialogs->saveFileName(this, tr("保存配置"), dialogFolder(), tr("集线器配置 (*.json);;所有文件 (*)"));
         if (path.isEmpty())
             return false;
         if (QFileInfo(path).suffix().isEmpty())
@@ -54,7 +54,7 @@ bool MainWindow::saveProfile(QString path)
 bool MainWindow::loadProfile(QString path)
 {
     if (path.isEmpty()) {
-        path = QFileDialog::getOpenFileName(this, tr("载入配置"), dialogFolder(), tr("集线器配置 (*.json);;所有文件 (*)"));
+        path = dialogs->openFileName(this, tr("载入配置"), dialogFolder(), tr("集线器配置 (*.json);;所有文件 (*)"));
         if (path.isEmpty())
             return false;
     }

@@ -5,13 +5,13 @@
 #include "mainwindow/sendlistwindow.h"
 #include "mainwindow/windowstatus.h"
 #include "trace/tracewindow.h"
+#include "widgets/dialogs.h"
 
 #include "ui_mainwindow.h"
 
 #include <QAction>
 #include <QCoreApplication>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QMenu>
 #include <QTextStream>
@@ -108,8 +108,7 @@ QString MainWindow::dialogFolder() const
 
 void MainWindow::chooseRecordingFile()
 {
-    QString path = QFileDialog::getSaveFileName(this, tr("开始记录"), dialogFolder(),
-                                                tr("CAN 日志 (*.log);;所有文件 (*)"));
+    QString path = dialogs->saveFileName(this, tr("开始记录"), dialogFolder(), tr("CAN 日志 (*.log);;所有文件 (*)"));
     if (path.isEmpty())
         return;
     // Tools that read candump logs go by the extension.
@@ -151,8 +150,10 @@ SendListWindow *MainWindow::sendListWindow()
 
 ReplayWindow *MainWindow::replayWindow()
 {
-    if (!replay)
+    if (!replay) {
         replay = new ReplayWindow(hub, this);
+        replay->setDialogs(*dialogs);
+    }
     return replay;
 }
 
@@ -161,6 +162,7 @@ TraceWindow *MainWindow::traceWindow()
     if (!trace) {
         trace = new TraceWindow(traceFrames, this);
         trace->setDialogFolder([this] { return dialogFolder(); });
+        trace->setDialogs(*dialogs);
         connect(trace, &TraceWindow::fileUsed, this,
                 [this](const QString &path) { lastFolder = QFileInfo(path).absolutePath(); });
     }
@@ -206,8 +208,7 @@ void MainWindow::showReceiveWindowMenu(const QPoint &pos)
 
 void MainWindow::saveReceiveText()
 {
-    const QString path = QFileDialog::getSaveFileName(this, tr("保存为文本"), dialogFolder(),
-                                                      tr("文本文件 (*.txt);;所有文件 (*)"));
+    const QString path = dialogs->saveFileName(this, tr("保存为文本"), dialogFolder(), tr("文本文件 (*.txt);;所有文件 (*)"));
     if (path.isEmpty())
         return;
     QFile file(path);

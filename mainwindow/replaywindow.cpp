@@ -2,13 +2,13 @@
 
 #include "recording/logreplay.h"
 #include "session/hubsession.h"
+#include "widgets/dialogs.h"
 
 #include <QCheckBox>
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QDoubleSpinBox>
-#include <QFileDialog>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -30,6 +30,7 @@ constexpr int LongestPauseMs = 3600000;
 ReplayWindow::ReplayWindow(HubSession &session, QWidget *parent)
     : QWidget(parent, Qt::Window)
     , session(session)
+    , dialogs(&Dialogs::standard())
 {
     setObjectName(QStringLiteral("replayWindow"));
     setWindowTitle(tr("回放日志"));
@@ -118,7 +119,7 @@ ReplayWindow::~ReplayWindow() = default;
 void ReplayWindow::chooseFile()
 {
     const QString folder = path->text().isEmpty() ? QDir::homePath() : QFileInfo(path->text()).absolutePath();
-    const QString file = QFileDialog::getOpenFileName(this, tr("回放日志"), folder, tr("CAN 日志 (*.log);;所有文件 (*)"));
+    const QString file = dialogs->openFileName(this, tr("回放日志"), folder, tr("CAN 日志 (*.log);;所有文件 (*)"));
     if (!file.isEmpty())
         path->setText(file);
 }

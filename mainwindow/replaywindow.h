@@ -6,6 +6,7 @@
 
 #include <memory>
 
+class Dialogs;
 class HubSession;
 class LogReplay;
 class QCheckBox;
@@ -32,6 +33,8 @@ public:
     void stop();
     bool isPlaying() const;
     QLineEdit *pathField() const { return path; }
+    // The dialogs it opens (Qt's own unless set); not owned.
+    void setDialogs(Dialogs &d) { dialogs = &d; }
 
 private:
     void chooseFile();
@@ -55,6 +58,7 @@ private:
     QTimer refresh;
     qint64 startedMs = 0;
     QString overloaded; // said once a replay finds the line too slow
+    Dialogs *dialogs;
 };
 
 #endif // REPLAYWINDOW_H

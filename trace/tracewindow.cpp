@@ -7,13 +7,13 @@
 #include "trace/signalmodel.h"
 #include "trace/tracemodel.h"
 #include "trace/tracestore.h"
+#include "widgets/dialogs.h"
 #include "widgets/steadyscrollbar.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
-#include <QFileDialog>
 #include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -22,7 +22,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSplitter>
@@ -85,6 +84,7 @@ TraceWindow::TraceWindow(const TraceStore &s, QWidget *parent)
     , overviewProxy(new OverviewFilterProxy(s, this))
     , signalRows(new SignalModel(this))
     , dialogFolder(QDir::homePath)
+    , dialogs(&Dialogs::standard())
 {
     setObjectName(QStringLiteral("traceWindow"));
     setWindowTitle(tr("帧跟踪"));
@@ -395,14 +395,14 @@ void TraceWindow::chooseSignalExportFile()
 // Readers of these files go by the extension: a name without one gets it.
 void TraceWindow::exportTo(const QString &title, const QString &filter, const QString &extension, Exporter exporter)
 {
-    QString path = QFileDialog::getSaveFileName(this, title, dialogFolder(), filter);
+    QString path = dialogs->saveFileName(this, title, dialogFolder(), filter);
     if (path.isEmpty())
         return;
     if (QFileInfo(path).suffix().isEmpty())
         path += extension;
     QString reason;
     if (!(this->*exporter)(path, &reason))
-        QMessageBox::critical(this, title, tr("无法导出到 %1：%2").arg(QDir::toNativeSeparators(path), reason));
+        dialogs->critical(this, title, tr("无法导出到 %1：%2").arg(QDir::toNativeSeparators(path), reason));
 }
 
 bool TraceWindow::eventFilter(QObject *watched, QEvent *event)
@@ -417,12 +417,12 @@ bool TraceWindow::eventFilter(QObject *watched, QEvent *event)
 
 void TraceWindow::chooseDbcFile()
 {
-    const QString path = QFileDialog::getOpenFileName(this, tr("载入DBC"), dialogFolder(), tr("DBC 文件 (*.dbc);;所有文件 (*)"));
+    const QString path = dialogs->openFileName(this, tr("载入DBC"), dialogFolder(), tr("DBC 文件 (*.dbc);;所有文件 (*)"));
     if (path.isEmpty())
         return;
     QString reason;
     if (!loadDbc(path, &reason))
-        QMessageBox::critical(this, tr("载入DBC"), tr("无法载入 %1：%2").arg(QDir::toNativeSeparators(path), reason));
+        dialogs->critical(this, tr("载入DBC"), tr("无法载入 %1：%2").arg(QDir::toNativeSeparators(path), reason));
     else
         emit fileUsed(path);
 }

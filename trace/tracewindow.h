@@ -9,6 +9,7 @@
 
 #include <functional>
 
+class Dialogs;
 class OverviewFilterProxy;
 class SignalModel;
 class OverviewModel;
@@ -56,6 +57,8 @@ public:
     bool exportSignals(const QString &path, QString *reason);
     // Where the export's file dialog starts.
     void setDialogFolder(std::function<QString()> folder) { dialogFolder = std::move(folder); }
+    // The dialogs it opens (Qt's own unless set); not owned.
+    void setDialogs(Dialogs &d) { dialogs = &d; }
 
     TraceModel &traceModel() { return *model; }
     OverviewModel &overviewModel() { return *overview; }
@@ -104,6 +107,7 @@ private:
     QElapsedTimer infoShown;
     QString exportNote;
     std::function<QString()> dialogFolder;
+    Dialogs *dialogs;
 };
 
 #endif // TRACEWINDOW_H

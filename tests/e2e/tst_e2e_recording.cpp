@@ -1,5 +1,5 @@
 #include "simsession.h"
-#include "support/filedialoganswer.h"
+#include "support/scripteddialogs.h"
 #include "trace/overviewmodel.h"
 #include "trace/tracemodel.h"
 #include "trace/tracewindow.h"
@@ -68,7 +68,7 @@ void RecordingSessionTest::traffic_readBackFrameForFrame()
     const QString path = dir.filePath(QStringLiteral("capture.log"));
     const int count = captureFrames();
 
-    FileDialogAnswer answer(path);
+    FileDialogAnswer answer(s->view.boxes, path);
     tableAction(s->view, QStringLiteral("开始记录…"))->trigger();
     QVERIFY(answer.answered);
 

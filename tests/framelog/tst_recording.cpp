@@ -1,7 +1,7 @@
 #include "app/commandline.h"
 #include "session/receivetiming.h"
 #include "session/wallclock.h"
-#include "support/filedialoganswer.h"
+#include "support/scripteddialogs.h"
 #include "support/hubtestcase.h"
 
 #include <QAction>
@@ -12,12 +12,10 @@
 #include <QMenu>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QSettings>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextEdit>
-#include <QUrl>
 
 namespace {
 
@@ -367,7 +365,7 @@ void RecordingTest::contextMenu_startsAndStopsWithStatusLines()
     QVERIFY(start->isEnabled());
     QVERIFY(!stop->isEnabled());
 
-    FileDialogAnswer answer(logPath());
+    FileDialogAnswer answer(f->boxes, logPath());
     start->trigger();
     QVERIFY(answer.answered);
     QVERIFY(f->window.frameRecorder().isRecording());
@@ -385,24 +383,18 @@ void RecordingTest::contextMenu_startsAndStopsWithStatusLines()
     QCOMPARE(readLog(logPath()).size(), 2);
 }
 
-// Qt's dialog remembers the last folder any Qt program visited; one left at
-// /proc hangs the dialog listing it.
+// The dialog is always given a folder: Qt's own remembers the last folder
+// any Qt program visited, and one left at /proc hangs the dialog listing it.
 void RecordingTest::contextMenu_dialogStartsInHomeThenInLastRecordingsFolder()
 {
-    if (QDir::homePath() != QDir(qEnvironmentVariable("CANHUB_TEST_HOME")).absolutePath())
-        QSKIP("writes Qt's dialog history: only in the home CTest gives the test");
-    QSettings qtDialogs(QSettings::UserScope, QStringLiteral("QtProject"));
-    qtDialogs.setValue(QStringLiteral("FileDialog/lastVisited"), QUrl(QStringLiteral("file:///proc")));
-    qtDialogs.sync();
-
-    FileDialogAnswer first{QString()};
+    FileDialogAnswer first(f->boxes, QString());
     tableAction(QStringLiteral("开始记录…"))->trigger();
     QVERIFY(first.answered);
     QCOMPARE(first.directory, QDir::homePath());
 
     QVERIFY(f->window.startRecording(logPath()));
     f->window.stopRecording();
-    FileDialogAnswer second{QString()};
+    FileDialogAnswer second(f->boxes, QString());
     tableAction(QStringLiteral("开始记录…"))->trigger();
     QVERIFY(second.answered);
     QCOMPARE(second.directory, QFileInfo(logPath()).absolutePath());
@@ -410,7 +402,7 @@ void RecordingTest::contextMenu_dialogStartsInHomeThenInLastRecordingsFolder()
 
 void RecordingTest::contextMenu_nameWithoutExtensionGetsLog()
 {
-    FileDialogAnswer answer(dir->filePath(QStringLiteral("capture")));
+    FileDialogAnswer answer(f->boxes, dir->filePath(QStringLiteral("capture")));
     tableAction(QStringLiteral("开始记录…"))->trigger();
     QVERIFY(answer.answered);
     QVERIFY(f->window.frameRecorder().isRecording());
@@ -421,7 +413,7 @@ void RecordingTest::contextMenu_nameWithoutExtensionGetsLog()
 void RecordingTest::contextMenu_cancelledDialogRecordsNothing()
 {
     const QString before = f->receiveText();
-    FileDialogAnswer answer{QString()};
+    FileDialogAnswer answer(f->boxes, QString());
     tableAction(QStringLiteral("开始记录…"))->trigger();
     QVERIFY(answer.answered);
     QVERIFY(!f->window.frameRecorder().isRecording());
@@ -683,7 +675,7 @@ void RecordingTest::receiveWindow_savesAsText()
     QCOMPARE(actions.last(), save);
 
     const QString path = dir->filePath(QStringLiteral("receive.txt"));
-    FileDialogAnswer answer(path);
+    FileDialogAnswer answer(f->boxes, path);
     save->trigger();
     QVERIFY(answer.answered);
     QFile file(path);

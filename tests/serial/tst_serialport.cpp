@@ -135,7 +135,7 @@ void SerialPortTest::open_failure_showsErrorAndStaysClosed()
     f->click("openButton");
 
     QCOMPARE(f->boxes.boxes.size(), 1);
-    const MessageBoxCatcher::Box shown = f->boxes.boxes.first();
+    const ScriptedDialogs::Box shown = f->boxes.boxes.first();
     QCOMPARE(shown.title, QStringLiteral("Error"));
     QCOMPARE(shown.text, QStringLiteral("Serial port open failed"));
     QVERIFY2(shown.details.contains(reason), qPrintable(shown.details));
@@ -251,10 +251,12 @@ void SerialPortTest::destroyedWindow_releasesOpenPort()
 {
     const QString path = f->hub.slavePath();
     auto first = std::make_unique<MainWindow>();
+    first->setDialogs(f->boxes);
     QVERIFY(openOn(*first, path));
 
     // While one window holds the line, another cannot open it.
     MainWindow second;
+    second.setDialogs(f->boxes);
     QVERIFY(!openOn(second, path));
     QCOMPARE(f->boxes.onlyText(), QStringLiteral("Serial port open failed"));
 

@@ -15,6 +15,7 @@
 // tests start from an empty receive window.
 HubFixture::HubFixture()
 {
+    window.setDialogs(boxes);
     find<QTextEdit>("textEdit")->clear();
 }
 

@@ -4,8 +4,8 @@
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/framelogtable.h"
 #include "mainwindow/receivewindow.h"
-#include "support/messageboxcatcher.h"
 #include "support/ptyhub.h"
+#include "support/scripteddialogs.h"
 #include "support/sessionfixture.h"
 
 #include <QComboBox>
@@ -20,11 +20,12 @@ class HubFixture
 public:
     HubFixture();
 
-    // The hub first, so that the window lets go of the line (and of the
-    // port's lock file) before the pseudo-terminal's number is free again.
+    // The window's dialogs, which outlive it.
+    ScriptedDialogs boxes;
+    // The hub before the window, so that the window lets go of the line (and
+    // of the port's lock file) before the pseudo-terminal's number is free again.
     PtyHub hub;
     MainWindow window;
-    MessageBoxCatcher boxes;
     HubSession &session = window.session();
     HubState &state = session.state();
 

@@ -1,6 +1,6 @@
 #include "app/commandline.h"
 #include "support/eventcount.h"
-#include "support/filedialoganswer.h"
+#include "support/scripteddialogs.h"
 #include "support/hubtestcase.h"
 #include "support/onscreen.h"
 #include "trace/overviewmodel.h"
@@ -153,7 +153,7 @@ void TraceWindowTest::everyKindOfFrame_inTraceOverviewExportAndCopy()
              qPrintable(QApplication::clipboard()->text()));
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("export"));
-    FileDialogAnswer answer(path);
+    FileDialogAnswer answer(f->boxes, path);
     trace->findChild<QPushButton *>(QStringLiteral("traceExport"))->click();
     QVERIFY(answer.answered);
     QVERIFY2(trace->infoText().contains(QStringLiteral("1 个损坏的帧未导出")), qPrintable(trace->infoText()));
