@@ -1,7 +1,8 @@
 // What recording the frame log costs: the receive path of a busy bus with
 // recording off and on, and one frame into the recorder on its own.
 
-#include "recording/recorder.h"
+#include "capture/recorder.h"
+#include "logformats/candump.h"
 #include "session/wallclock.h"
 #include "mainwindow/mainwindow.h"
 #include "protocol/payloads.h"

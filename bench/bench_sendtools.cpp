@@ -4,7 +4,8 @@
 // answering.
 
 #include "mainwindow/mainwindow.h"
-#include "recording/logreplay.h"
+#include "capture/logreplay.h"
+#include "logformats/candump.h"
 #include "session/sendlist.h"
 #include "shownwindow.h"
 #include "sim/hubwire.h"

@@ -5,9 +5,10 @@
 #include "bench/dbcfile.h"
 #include "bench/pacedhub.h"
 #include "bench/shownwindow.h"
+#include "capture/capture.h"
+#include "session/hubsession.h"
 #include "sim/rawpty.h"
 #include "trace/tracemodel.h"
-#include "trace/tracestore.h"
 #include "trace/tracewindow.h"
 
 #include <QElapsedTimer>
@@ -56,18 +57,18 @@ qint64 residentBytes()
 }
 
 // A DBC file of 500 messages, IDs 100 to 2F3: a quarter of the traffic's IDs.
-bool loadDbc(TraceWindow &window)
+bool loadDbc(Capture &capture)
 {
     QTemporaryDir dir;
     QFile file(dir.filePath(QStringLiteral("bench.dbc")));
     const QByteArray text = dbcText(std::numeric_limits<qsizetype>::max(), DbcMessages);
     QString reason;
     return file.open(QIODevice::WriteOnly) && file.write(text) == text.size() && file.flush()
-           && window.loadDbc(file.fileName(), &reason);
+           && capture.loadDbc(file.fileName(), &reason);
 }
 
-// A store as a busy bus fills it: 200 IDs, both directions, 8 data bytes.
-void fillStore(TraceStore &store, int frames, qint64 fromUs = 1767175200000000)
+// Frames as a busy bus carries them: 200 IDs, both directions, 8 data bytes.
+template <typename Take> void busyBusFrames(int frames, qint64 fromUs, Take take)
 {
     QByteArray data(8, '\0');
     for (int n = 0; n < frames; ++n) {
@@ -79,8 +80,18 @@ void fillStore(TraceStore &store, int frames, qint64 fromUs = 1767175200000000)
             frame.direction = CanFrame::Direction::Sent;
             frame.channels = 0x01;
         }
-        store.append(frame);
+        take(frame);
     }
+}
+
+void fillStore(TraceStore &store, int frames, qint64 fromUs = 1767175200000000)
+{
+    busyBusFrames(frames, fromUs, [&store](const CanFrame &frame) { store.append(frame); });
+}
+
+void fillCapture(Capture &capture, int frames)
+{
+    busyBusFrames(frames, 1767175200000000, [&capture](const CanFrame &frame) { capture.take(frame); });
 }
 
 // The window shown at line rate from a hub in its own process, the trace
@@ -106,7 +117,7 @@ void BM_LineRateCpuWithTrace(benchmark::State &state)
         window.showTrace();
         showExposed(*window.traceWindow());
     }
-    if (state.range(0) == 2 && !loadDbc(*window.traceWindow())) {
+    if (state.range(0) == 2 && !loadDbc(window.frameCapture())) {
         state.SkipWithError("DBC file not loaded");
         return;
     }
@@ -143,11 +154,12 @@ BENCHMARK(BM_LineRateCpuWithTrace)->Arg(0)->Arg(1)->Arg(2)->Arg(0)->Arg(1)->Arg(
 // 1: a DBC file of 500 messages loaded, a row selected.
 void BM_FollowedRefresh(benchmark::State &state)
 {
-    TraceStore store;
-    fillStore(store, int(state.range(0)));
-    TraceWindow window(store);
+    HubSession session;
+    Capture capture(session);
+    fillCapture(capture, int(state.range(0)));
+    TraceWindow window(capture);
     showExposed(window);
-    if (state.range(1) && !loadDbc(window)) {
+    if (state.range(1) && !loadDbc(capture)) {
         state.SkipWithError("DBC file not loaded");
         return;
     }
@@ -163,7 +175,7 @@ void BM_FollowedRefresh(benchmark::State &state)
             data[0] = char(n);
             CanFrame frame = makeCanFrame(n & 0x7FF, false, false, data);
             frame.timeUs = 1767175200000000 + qint64(n) * 1650;
-            store.append(frame);
+            capture.take(frame);
         }
         window.refresh();
         QCoreApplication::processEvents();
@@ -180,9 +192,10 @@ BENCHMARK(BM_FollowedRefresh)
 // anew and painted.
 void BM_FilterOverMillion(benchmark::State &state)
 {
-    TraceStore store;
-    fillStore(store, Million);
-    TraceWindow window(store);
+    HubSession session;
+    Capture capture(session);
+    fillCapture(capture, Million);
+    TraceWindow window(capture);
     showExposed(window);
     runEventLoop(SettleMs);
     const QString filters[] = {QStringLiteral("123"), QStringLiteral("100:700 rx"), QStringLiteral("~150"),
@@ -192,17 +205,18 @@ void BM_FilterOverMillion(benchmark::State &state)
         window.applyFilter(filters[k++ % 4]);
         QCoreApplication::processEvents();
     }
-    state.counters["frames"] = double(store.size());
+    state.counters["frames"] = double(capture.trace().size());
 }
 BENCHMARK(BM_FilterOverMillion)->Iterations(8)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // The trace window made and shown over a million frames, until painted.
 void BM_OpenOverMillion(benchmark::State &state)
 {
-    TraceStore store;
-    fillStore(store, Million);
+    HubSession session;
+    Capture capture(session);
+    fillCapture(capture, Million);
     for (auto _ : state) {
-        auto window = std::make_unique<TraceWindow>(store);
+        auto window = std::make_unique<TraceWindow>(capture);
         showExposed(*window);
         QCoreApplication::processEvents();
         benchmark::DoNotOptimize(window->traceModel().rowCount());

@@ -1,7 +1,7 @@
 #include "cli/candumptext.h"
 
 #include "protocol/payloads.h"
-#include "recording/candumplog.h"
+#include "logformats/candump.h"
 
 // What a command line allows beyond a log line: dots between data bytes,
 // and a remote frame's r in either case.

@@ -4,7 +4,8 @@
 #ifdef CANHUB_SLCAN_BRIDGE
 #include "cli/slcanbridge.h"
 #endif
-#include "recording/recorder.h"
+#include "logformats/candump.h"
+#include "protocol/channelnames.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -34,8 +35,13 @@ constexpr int PollMs = 20; // how often a wait looks at Ctrl-C
 constexpr int BitsPerByte = 10;   // start bit, 8 data bits, stop bit
 constexpr int DrainMarginMs = 100; // milliseconds a driver may take beyond the line's time
 
-constexpr const char *QueryNames[] = {"can0", "can1", "can2", "can3", "can4", "uart", "transparent"};
+// What query takes: the channels, then the transparent settings.
 constexpr int TransparentQuery = ChannelCount;
+
+QLatin1String queryName(int k)
+{
+    return QLatin1String(k == TransparentQuery ? "transparent" : InterfaceNames[k]);
+}
 
 void setUtf8(QTextStream &stream)
 {
@@ -51,7 +57,7 @@ QJsonObject channelJson(const ChannelReport &r)
 {
     const int k = r.channelNo;
     QJsonObject o = channelProfileJson(k, channelProfile(r));
-    o.insert(QStringLiteral("channel"), k < ChannelCount ? QLatin1String(QueryNames[k]) : QLatin1String("?"));
+    o.insert(QStringLiteral("channel"), k < ChannelCount ? queryName(k) : QLatin1String("?"));
     o.insert(QStringLiteral("busState"), r.busState);
     return o;
 }
@@ -69,14 +75,14 @@ QJsonObject transparentJson(const TransparentReport &r)
 int queryIndex(const QString &name)
 {
     for (int k = 0; k <= TransparentQuery; ++k)
-        if (name == QLatin1String(QueryNames[k]))
+        if (name == queryName(k))
             return k;
     return -1;
 }
 
 QueryRequest queryRequest(int k)
 {
-    return {k == TransparentQuery, quint8(k == TransparentQuery ? 0 : k), QLatin1String(QueryNames[k])};
+    return {k == TransparentQuery, quint8(k == TransparentQuery ? 0 : k), queryName(k)};
 }
 
 } // namespace
@@ -99,6 +105,7 @@ bool interrupted()
 
 HubCli::HubCli(const CliOptions &options)
     : options(options)
+    , capture(session, Capture::Trace::NotKept)
     , out(stdout)
     , err(stderr)
 {
@@ -206,7 +213,7 @@ ExitCode HubCli::query(const QStringList &targets)
     for (const int k : qAsConst(asked)) {
         const std::optional<QueryAnswer> answer = ask(queryRequest(k));
         if (!answer)
-            return noAnswer(QStringLiteral("查询配置（%1）").arg(QLatin1String(QueryNames[k])));
+            return noAnswer(QStringLiteral("查询配置（%1）").arg(queryName(k)));
         if (options.json) {
             const QJsonObject object = answer->channel ? channelJson(*answer->channel)
                                                        : transparentJson(*answer->transparent);
@@ -227,7 +234,7 @@ ExitCode HubCli::exportProfile(const QString &path)
     for (int k = 0; k <= TransparentQuery; ++k) {
         const std::optional<QueryAnswer> answer = ask(queryRequest(k));
         if (!answer)
-            return noAnswer(QStringLiteral("查询配置（%1）").arg(QLatin1String(QueryNames[k])));
+            return noAnswer(QStringLiteral("查询配置（%1）").arg(queryName(k)));
         if (answer->transparent) {
             profile.transparent = {answer->transparent->on, answer->transparent->extended, answer->transparent->offset};
             continue;
@@ -235,7 +242,7 @@ ExitCode HubCli::exportProfile(const QString &path)
         const ChannelProfile channel = channelProfile(*answer->channel);
         // A CAN channel that was never given a check mode has no settings to apply.
         if (k != UartChannel && (channel.checkMode < 1 || channel.checkMode > 3)) {
-            err << "canhub-cli: " << QueryNames[k] << " has no check mode set; left out of the profile" << Qt::endl;
+            err << "canhub-cli: " << queryName(k) << " has no check mode set; left out of the profile" << Qt::endl;
             continue;
         }
         profile.channels[size_t(k)] = channel;
@@ -286,7 +293,7 @@ ExitCode HubCli::applyProfile(const QString &path)
         if (!waitUntil([&] { return acknowledged == saved || refused >= 0; }, options.timeoutMs * saved))
             return noAnswer(QStringLiteral("保存设置"));
         if (refused >= 0) {
-            err << "canhub-cli: " << QStringLiteral("%1配置失败").arg(QLatin1String(QueryNames[refused])) << Qt::endl;
+            err << "canhub-cli: " << QStringLiteral("%1配置失败").arg(queryName(refused)) << Qt::endl;
             return WrongAnswer;
         }
     }
@@ -367,7 +374,7 @@ ExitCode HubCli::dump()
 {
     int frames = 0;
     bool enough = false;
-    const auto connection = QObject::connect(&session, &HubSession::frameOnLine, [&](const CanFrame &frame) {
+    const auto connection = QObject::connect(&capture, &Capture::frameOnLine, [&](const CanFrame &frame) {
         if (!frame.isReceived() || enough)
             return;
         out << (options.log ? logLine(loggedFrame(frame)) : candumpLine(frame, ReceivedInterface));
@@ -386,7 +393,7 @@ ExitCode HubCli::bridge(const QString &kind, const QString &link)
         return BadArguments;
     }
 #ifdef CANHUB_SLCAN_BRIDGE
-    SlcanBridge slcan(session, options.targets);
+    SlcanBridge slcan(capture, options.targets);
     QString error;
     if (!slcan.start(&error)) {
         err << "canhub-cli: no pseudo-terminal: " << error << Qt::endl;
@@ -439,23 +446,21 @@ ExitCode HubCli::replay(const QString &path)
 
 ExitCode HubCli::record(const QString &path)
 {
-    FrameRecorder recorder;
     QString reason;
-    if (!recorder.start(path, &reason)) {
+    if (!capture.startRecording(path, &reason)) {
         err << "canhub-cli: cannot record to " << path << ": " << reason << Qt::endl;
         return BadArguments;
     }
     bool failed = false;
-    QObject::connect(&recorder, &FrameRecorder::failed, [&](const QString &why) {
+    QObject::connect(&capture, &Capture::recordingFailed, [&](const QString &why) {
         err << "canhub-cli: recording to " << path << " failed: " << why << Qt::endl;
         failed = true;
     });
-    QObject::connect(&session, &HubSession::frameOnLine, &recorder, qOverload<const CanFrame &>(&FrameRecorder::record));
     waitUntil([&failed] { return failed; }, int(options.seconds * 1000));
     // What arrived before the end belongs in the file.
     session.closePort();
-    if (failed || !recorder.stop())
+    if (failed || !capture.stopRecording())
         return BadArguments;
-    err << "canhub-cli: " << recorder.framesWritten() << " frames recorded to " << path << Qt::endl;
+    err << "canhub-cli: " << capture.recorder().framesWritten() << " frames recorded to " << path << Qt::endl;
     return Done;
 }

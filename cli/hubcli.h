@@ -1,7 +1,8 @@
 #ifndef HUBCLI_H
 #define HUBCLI_H
 
-#include "recording/logreplay.h"
+#include "capture/capture.h"
+#include "capture/logreplay.h"
 #include "session/hubprofile.h"
 #include "session/hubsession.h"
 
@@ -71,6 +72,7 @@ private:
 
     CliOptions options;
     HubSession session;
+    Capture capture;
     QTextStream out;
     QTextStream err;
 };

@@ -1,6 +1,7 @@
 #include "cli/slcanbridge.h"
 
 #include "protocol/payloads.h"
+#include "capture/capture.h"
 #include "session/hubsession.h"
 #include "sim/ptyline.h"
 
@@ -65,12 +66,12 @@ QByteArray slcanLine(const CanFrame &frame)
     return line;
 }
 
-SlcanBridge::SlcanBridge(HubSession &session, quint8 targets, QObject *parent)
+SlcanBridge::SlcanBridge(Capture &capture, quint8 targets, QObject *parent)
     : QObject(parent)
-    , session(session)
+    , session(capture.session())
     , targets(targets)
 {
-    connect(&session, &HubSession::frameOnLine, this, &SlcanBridge::frameFromHub);
+    connect(&capture, &Capture::frameOnLine, this, &SlcanBridge::frameFromHub);
 }
 
 SlcanBridge::~SlcanBridge() = default;

@@ -9,6 +9,7 @@
 
 #include <optional>
 
+class Capture;
 class HubSession;
 class PtyLine;
 
@@ -22,7 +23,8 @@ class SlcanBridge : public QObject
     Q_OBJECT
 
 public:
-    SlcanBridge(HubSession &session, quint8 targets, QObject *parent = nullptr);
+    // Frames from the capture's stream; frames to its session.
+    SlcanBridge(Capture &capture, quint8 targets, QObject *parent = nullptr);
     ~SlcanBridge() override;
 
     // False, with *error saying why, when no pseudo-terminal could be had.

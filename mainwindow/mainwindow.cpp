@@ -7,7 +7,6 @@
 #include "mainwindow/sendlistwindow.h"
 #include "mainwindow/windowstatus.h"
 #include "session/portfailure.h"
-#include "session/wallclock.h"
 #include "widgets/dialogs.h"
 #include "trace/tracewindow.h"
 
@@ -69,7 +68,7 @@ MainWindow::MainWindow(QWidget *parent)
     frameLog = std::make_unique<FrameLogTable>(ui->table);
     initRecording();
     initProfileMenu();
-    status = new WindowStatus(statusBar(), hub, recorder, this);
+    status = new WindowStatus(statusBar(), capture, this);
 }
 
 QString MainWindow::statusText() const
@@ -87,8 +86,8 @@ MainWindow::~MainWindow()
     delete trace;
     if (hub.isPortOpen())
         hub.closePort();
-    recorder.disconnect(this);
-    recorder.stop();
+    capture.disconnect(this);
+    capture.stopRecording();
     hub.disconnect(this);
     delete ui;
 }
@@ -106,10 +105,6 @@ void MainWindow::connectSession()
     connect(receiveWindow.get(), &ReceiveWindow::repaintDue, this, [this] { frameLog->flush(); });
     connect(&hub, &HubSession::frameLogged, this,
             [this](quint32 number, const CanFrame &frame) { frameLog->addRow(number, frame); });
-    // The trace keeps every frame from the start, whether shown or not.
-    connect(&hub, &HubSession::frameOnLine, this, [this](const CanFrame &frame) { traceFrames.append(frame); });
-    connect(&hub, &HubSession::damagedFrameOnLine, this,
-            [this](const CanFrame &frame) { traceFrames.append(frame, true); });
     connect(&hub, &HubSession::firmwareVersionRead, ui->FirmwareV, &QLabel::setText);
     connect(&hub, &HubSession::portClosed, this, [this] {
         stopRecording();
@@ -170,7 +165,6 @@ void MainWindow::on_openButton_clicked()
         return;
     }
     setPortWidgetsOpen(true);
-    traceFrames.portOpened(wallClockMicros());
     status->portOpened(QStringLiteral("%1 %2 8N%3")
                            .arg(settings.portName)
                            .arg(settings.baudRate)

@@ -1,9 +1,8 @@
 #ifndef MAINWINDOW_H
 #define MAINWINDOW_H
 
-#include "recording/recorder.h"
+#include "capture/capture.h"
 #include "session/hubsession.h"
-#include "trace/tracestore.h"
 
 #include <QMainWindow>
 #include <QStringList>
@@ -25,9 +24,9 @@ class TraceWindow;
 class Dialogs;
 class WindowStatus;
 
-// The one window of the program: a view of one hub session. It turns the
-// form's widgets into the values the session's commands take, shows what the
-// session reports, and records the frames it logs.
+// The one window of the program: a view of one hub session and of what its
+// frames feed (the capture). It turns the form's widgets into the values the
+// session's commands take and shows what the session reports.
 class MainWindow : public QMainWindow
 {
     Q_OBJECT
@@ -43,6 +42,7 @@ public:
     void setDialogs(Dialogs &dialogs);
 
     HubSession &session() { return hub; }
+    Capture &frameCapture() { return capture; }
     ReceiveWindow &receiveView() { return *receiveWindow; }
     const FrameLogTable &frameLogView() const { return *frameLog; }
     // The status bar's text, its parts joined by " | ".
@@ -52,11 +52,12 @@ public:
     // the system's ports, now and whenever the list is rebuilt, the first
     // one selected.
     void listPortsFirst(const QStringList &ports);
-    // Records every frame the log numbers to a candump log file, from now
-    // on; false after telling the user why the file cannot be written.
+    // Records every frame on the line to a log file, in the format of its
+    // suffix, from now on; false after telling the user why the file cannot
+    // be written.
     bool startRecording(const QString &path);
     void stopRecording();
-    const FrameRecorder &frameRecorder() const { return recorder; }
+    const FrameRecorder &frameRecorder() const { return capture.recorder(); }
 
     // The start-up probe over these ports instead of the system's.
     void probePorts(const QStringList &portNames);
@@ -72,11 +73,11 @@ public:
     ReplayWindow *replayWindow();
     // Every frame on the line since the program started, and its window,
     // made on first use.
-    const TraceStore &traceStore() const { return traceFrames; }
+    const TraceStore &traceStore() const { return capture.trace(); }
     TraceWindow *traceWindow();
     void showTrace();
-    // One more DBC file for the trace; false after saying why not, in a box
-    // and on the terminal.
+    // One more DBC file for the trace and the overview, with or without
+    // their window; false after saying why not, in a box and on the terminal.
     bool loadDbc(const QString &path);
 
 private slots:
@@ -125,22 +126,18 @@ private:
 
     Ui::MainWindow *ui = nullptr;
     HubSession hub;
+    Capture capture{hub};
     std::unique_ptr<ReceiveWindow> receiveWindow;
     std::unique_ptr<FrameLogTable> frameLog;
     WindowStatus *status = nullptr;
     QStringList namedPorts;
 
-    FrameRecorder recorder;
-    // The session's frames to the recorder, while it records: searching
-    // every read for them costs time only then.
-    QMetaObject::Connection recording;
     QString lastFolder; // of the last file this run recorded or saved
     QAction *startRecordAction = nullptr;
     QAction *stopRecordAction = nullptr;
     QAction *saveTextAction = nullptr;
     SendListWindow *sendList = nullptr;
     ReplayWindow *replay = nullptr;
-    TraceStore traceFrames;
     TraceWindow *trace = nullptr;
     Dialogs *dialogs;
 };

@@ -59,7 +59,7 @@ void MainWindow::initRecording()
     ui->table->addAction(replay);
     ui->table->addAction(showTraceAction);
     ui->table->setContextMenuPolicy(Qt::ActionsContextMenu);
-    connect(&recorder, &FrameRecorder::failed, this, &MainWindow::recordingFailed);
+    connect(&capture, &Capture::recordingFailed, this, &MainWindow::recordingFailed);
     updateRecordingActions();
 
     saveTextAction = new QAction(tr("保存为文本…"), ui->textEdit);
@@ -72,14 +72,14 @@ bool MainWindow::startRecording(const QString &path)
 {
     stopRecording();
     QString reason;
-    if (!recorder.start(path, &reason)) {
+    if (!capture.startRecording(path, &reason)) {
         const QString message = tr("无法记录到 %1：%2").arg(shownPath(path), reason);
         tellTerminal(message);
         showError(message);
         return false;
     }
+    const FrameRecorder &recorder = capture.recorder();
     lastFolder = QFileInfo(recorder.fileName()).absolutePath();
-    recording = connect(&hub, &HubSession::frameOnLine, &recorder, qOverload<const CanFrame &>(&FrameRecorder::record));
     status->recordingTo(recorder.fileName());
     receiveWindow->appendStatusLine(tr("开始记录：%1").arg(shownPath(recorder.fileName())));
     updateRecordingActions();
@@ -88,12 +88,11 @@ bool MainWindow::startRecording(const QString &path)
 
 void MainWindow::stopRecording()
 {
-    disconnect(recording);
     if (status)
         status->recordingStopped();
-    if (!recorder.isRecording())
+    if (!capture.recorder().isRecording())
         return;
-    if (recorder.stop())
+    if (capture.stopRecording())
         receiveWindow->appendStatusLine(recordingStoppedLine());
     updateRecordingActions();
 }
@@ -121,24 +120,24 @@ void MainWindow::chooseRecordingFile()
 // loop: a failure inside the receive path must not open a nested loop there.
 void MainWindow::recordingFailed(const QString &reason)
 {
-    disconnect(recording);
     status->recordingStopped();
     receiveWindow->appendStatusLine(recordingStoppedLine());
     updateRecordingActions();
-    const QString message = tr("记录文件 %1 写入失败：%2，记录已停止").arg(shownPath(recorder.fileName()), reason);
+    const QString message = tr("记录文件 %1 写入失败：%2，记录已停止").arg(shownPath(capture.recorder().fileName()), reason);
     tellTerminal(message);
     QTimer::singleShot(0, this, [this, message] { showError(message); });
 }
 
 QString MainWindow::recordingStoppedLine() const
 {
+    const FrameRecorder &recorder = capture.recorder();
     return tr("停止记录：%1，已写入 %2 帧").arg(shownPath(recorder.fileName())).arg(recorder.framesWritten());
 }
 
 void MainWindow::updateRecordingActions()
 {
-    startRecordAction->setEnabled(!recorder.isRecording());
-    stopRecordAction->setEnabled(recorder.isRecording());
+    startRecordAction->setEnabled(!capture.recorder().isRecording());
+    stopRecordAction->setEnabled(capture.recorder().isRecording());
 }
 
 SendListWindow *MainWindow::sendListWindow()
@@ -160,7 +159,7 @@ ReplayWindow *MainWindow::replayWindow()
 TraceWindow *MainWindow::traceWindow()
 {
     if (!trace) {
-        trace = new TraceWindow(traceFrames, this);
+        trace = new TraceWindow(capture, this);
         trace->setDialogFolder([this] { return dialogFolder(); });
         trace->setDialogs(*dialogs);
         connect(trace, &TraceWindow::fileUsed, this,
@@ -172,7 +171,7 @@ TraceWindow *MainWindow::traceWindow()
 bool MainWindow::loadDbc(const QString &path)
 {
     QString reason;
-    if (traceWindow()->loadDbc(path, &reason))
+    if (capture.loadDbc(path, &reason))
         return true;
     const QString message = tr("无法载入 DBC 文件 %1：%2").arg(shownPath(path), reason);
     tellTerminal(message);

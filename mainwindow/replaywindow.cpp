@@ -1,6 +1,6 @@
 #include "mainwindow/replaywindow.h"
 
-#include "recording/logreplay.h"
+#include "capture/logreplay.h"
 #include "session/hubsession.h"
 #include "widgets/dialogs.h"
 

@@ -1,6 +1,6 @@
 #include "mainwindow/windowstatus.h"
 
-#include "recording/recorder.h"
+#include "capture/capture.h"
 #include "session/hubsession.h"
 
 #include <QDateTime>
@@ -87,10 +87,9 @@ bool StatusField::eventFilter(QObject *watched, QEvent *event)
     return QObject::eventFilter(watched, event);
 }
 
-WindowStatus::WindowStatus(QStatusBar *bar, HubSession &session, const FrameRecorder &recorder, QObject *parent)
+WindowStatus::WindowStatus(QStatusBar *bar, const Capture &capture, QObject *parent)
     : QObject(parent)
-    , session(session)
-    , recorder(recorder)
+    , capture(capture)
     , port(bar, QStringLiteral("statusPort"))
     , display(bar, QStringLiteral("statusDisplay"))
     , recording(bar, QStringLiteral("statusRecording"))
@@ -98,12 +97,6 @@ WindowStatus::WindowStatus(QStatusBar *bar, HubSession &session, const FrameReco
 {
     bar->setObjectName(QStringLiteral("statusBar"));
     bar->setSizeGripEnabled(false);
-    connect(&session, &HubSession::frameLogged, this, [this](quint32, const CanFrame &frame) {
-        if (frame.isReceived())
-            ++received;
-        else
-            ++sent;
-    });
     portText = tr("未连接");
     lastUpdateMs = QDateTime::currentMSecsSinceEpoch();
     refresh.start(RefreshMs);
@@ -137,6 +130,9 @@ void WindowStatus::recordingStopped()
 
 void WindowStatus::update()
 {
+    const HubSession &session = capture.session();
+    const FrameRecorder &recorder = capture.recorder();
+    const quint64 received = capture.framesReceived();
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
     if (now > lastUpdateMs) {
         framesPerSecond = double(received - receivedAtLastUpdate) * 1000.0 / double(now - lastUpdateMs);
@@ -150,7 +146,7 @@ void WindowStatus::update()
                        : tr("未记录"));
     traffic.show(tr("接收 %1 帧，发送 %2 帧，%3 帧/秒，校验错 %4，丢弃 %5 字节")
                      .arg(received)
-                     .arg(sent)
+                     .arg(capture.framesSent())
                      .arg(framesPerSecond, 0, 'f', 0)
                      .arg(session.damagedFrameCount())
                      .arg(session.droppedByteCount()));

@@ -5,8 +5,7 @@
 #include <QString>
 #include <QTimer>
 
-class FrameRecorder;
-class HubSession;
+class Capture;
 class QLabel;
 class QStatusBar;
 
@@ -42,7 +41,7 @@ class WindowStatus : public QObject
     Q_OBJECT
 
 public:
-    WindowStatus(QStatusBar *bar, HubSession &session, const FrameRecorder &recorder, QObject *parent = nullptr);
+    WindowStatus(QStatusBar *bar, const Capture &capture, QObject *parent = nullptr);
 
     // The port opened with these settings, as "/dev/ttyUSB0 115200 8N1".
     void portOpened(const QString &settings);
@@ -54,8 +53,7 @@ public:
     QString text() const;
 
 private:
-    HubSession &session;
-    const FrameRecorder &recorder;
+    const Capture &capture;
     StatusField port;
     StatusField display;
     StatusField recording;
@@ -63,8 +61,6 @@ private:
     QTimer refresh;
     QString portText;
     QString recordingFile;
-    quint64 received = 0;
-    quint64 sent = 0;
     quint64 receivedAtLastUpdate = 0;
     qint64 lastUpdateMs = 0;
     double framesPerSecond = 0;

@@ -20,7 +20,10 @@ HubSession::~HubSession() = default;
 
 std::optional<OpenFailure> HubSession::openPort(const LineSettings &settings)
 {
-    return port.open(settings);
+    std::optional<OpenFailure> failure = port.open(settings);
+    if (!failure)
+        emit portOpened();
+    return failure;
 }
 
 qint64 HubSession::unwrittenBytes() const

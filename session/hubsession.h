@@ -151,7 +151,8 @@ signals:
     void resetAcknowledged(bool positive);
     void channelSettingsRead(const ChannelReport &report);
     void transparentSettingsRead(const TransparentReport &report);
-    // The port was closed, by the user or because the device went.
+    // The port was opened, or closed by the user or because the device went.
+    void portOpened();
     void portClosed();
 
 private:

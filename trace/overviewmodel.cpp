@@ -27,7 +27,7 @@ TraceRecord entryRecord(const IdOverviewEntry &e)
     TraceRecord r;
     r.id = e.id;
     r.interfaces = quint8(1u << e.interface);
-    r.flags = quint8((e.interface == TraceHub ? 0 : TraceRecord::Sent) | (e.extended ? TraceRecord::Extended : 0));
+    r.flags = quint8((e.interface == HubInterface ? 0 : TraceRecord::Sent) | (e.extended ? TraceRecord::Extended : 0));
     return r;
 }
 
@@ -77,7 +77,7 @@ QVariant OverviewModel::data(const QModelIndex &index, int role) const
     const bool sorting = role == OverviewSortRole;
     switch (column) {
     case OverviewChannelColumn:
-        return sorting ? QVariant(int(e.interface)) : QVariant(QLatin1String(traceInterfaceName(e.interface)));
+        return sorting ? QVariant(int(e.interface)) : QVariant(QLatin1String(InterfaceNames[e.interface]));
     case OverviewIdColumn:
         return sorting ? QVariant(quint64(e.id) | (quint64(e.extended) << 32)) : QVariant(traceIdText(e.id, e.extended));
     case OverviewMessageColumn: {

@@ -2,7 +2,7 @@
 #define OVERVIEWMODEL_H
 
 #include "trace/tracefilter.h"
-#include "trace/tracestore.h"
+#include "capture/tracestore.h"
 
 #include <QAbstractTableModel>
 #include <QSortFilterProxyModel>

@@ -2,7 +2,7 @@
 #define SIGNALMODEL_H
 
 #include "dbc/dbcdecode.h"
-#include "trace/tracerecord.h"
+#include "capture/tracerecord.h"
 
 #include <QAbstractTableModel>
 

@@ -45,7 +45,7 @@ bool TraceFilter::addTerm(const QString &term, QString *error)
         directions |= lower == QLatin1String("rx") ? Received : Sent;
         return true;
     }
-    const int interface = traceInterfaceByName(lower);
+    const int interface = interfaceIndex(lower, Qt::CaseInsensitive);
     if (interface >= 0) {
         interfaces |= quint8(1u << interface);
         return true;

@@ -1,7 +1,7 @@
 #ifndef TRACEFILTER_H
 #define TRACEFILTER_H
 
-#include "trace/tracerecord.h"
+#include "capture/tracerecord.h"
 
 #include <QString>
 

@@ -59,11 +59,11 @@ QString traceDataText(const TraceRecord &record)
 QString traceChannelText(quint8 interfaces)
 {
     QString text;
-    for (int k = 0; k < TraceInterfaceCount; ++k) {
+    for (int k = 0; k < InterfaceCount; ++k) {
         if (interfaces & (1u << k)) {
             if (!text.isEmpty())
                 text += QLatin1Char(',');
-            text += QLatin1String(traceInterfaceName(k));
+            text += QLatin1String(InterfaceNames[k]);
         }
     }
     return text;

@@ -2,7 +2,7 @@
 #define TRACEMODEL_H
 
 #include "trace/tracefilter.h"
-#include "trace/tracestore.h"
+#include "capture/tracestore.h"
 
 #include <QAbstractTableModel>
 

@@ -1,12 +1,13 @@
 #include "trace/tracewindow.h"
 
 #include "dbc/dbccsv.h"
-#include "recording/recorder.h"
+#include "capture/recorder.h"
+#include "logformats/candump.h"
 #include "trace/celldelegate.h"
 #include "trace/overviewmodel.h"
 #include "trace/signalmodel.h"
 #include "trace/tracemodel.h"
-#include "trace/tracestore.h"
+#include "capture/capture.h"
 #include "widgets/dialogs.h"
 #include "widgets/steadyscrollbar.h"
 
@@ -76,12 +77,14 @@ bool atBottom(const QTableView *view)
 
 } // namespace
 
-TraceWindow::TraceWindow(const TraceStore &s, QWidget *parent)
+TraceWindow::TraceWindow(Capture &c, QWidget *parent)
     : QWidget(parent, Qt::Window)
-    , store(s)
-    , model(new TraceModel(s, this))
-    , overview(new OverviewModel(s, this))
-    , overviewProxy(new OverviewFilterProxy(s, this))
+    , capture(c)
+    , store(c.trace())
+    , database(c.dbc())
+    , model(new TraceModel(store, this))
+    , overview(new OverviewModel(store, this))
+    , overviewProxy(new OverviewFilterProxy(store, this))
     , signalRows(new SignalModel(this))
     , dialogFolder(QDir::homePath)
     , dialogs(&Dialogs::standard())
@@ -94,6 +97,9 @@ TraceWindow::TraceWindow(const TraceStore &s, QWidget *parent)
     refreshTimer.setInterval(TraceRefreshMs);
     connect(&refreshTimer, &QTimer::timeout, this, &TraceWindow::refresh);
     resize(StartWidth, StartHeight);
+    // The views hold no pointer into the database while it grows.
+    connect(&capture, &Capture::dbcAboutToChange, this, [this] { signalRows->showFrame(nullptr, TraceRecord()); });
+    connect(&capture, &Capture::dbcChanged, this, &TraceWindow::showDbcState);
     refresh();
 }
 
@@ -197,20 +203,6 @@ void TraceWindow::showDbcState()
     model->setDatabase(loaded ? &database : nullptr);
     overview->setDatabase(loaded ? &database : nullptr);
     showSelectedSignals();
-}
-
-bool TraceWindow::loadDbc(const QString &path, QString *reason)
-{
-    const DbcLoad load = DbcDatabase::load(path);
-    if (!load.ok()) {
-        *reason = load.error->text();
-        return false;
-    }
-    // The views hold no pointer into the database while it grows.
-    signalRows->showFrame(nullptr, TraceRecord());
-    database.add(load.database);
-    showDbcState();
-    return true;
 }
 
 void TraceWindow::showSelectedSignals()
@@ -421,7 +413,7 @@ void TraceWindow::chooseDbcFile()
     if (path.isEmpty())
         return;
     QString reason;
-    if (!loadDbc(path, &reason))
+    if (!capture.loadDbc(path, &reason))
         dialogs->critical(this, tr("载入DBC"), tr("无法载入 %1：%2").arg(QDir::toNativeSeparators(path), reason));
     else
         emit fileUsed(path);

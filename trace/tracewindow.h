@@ -10,6 +10,7 @@
 #include <functional>
 
 class Dialogs;
+class Capture;
 class OverviewFilterProxy;
 class SignalModel;
 class OverviewModel;
@@ -35,7 +36,8 @@ class TraceWindow : public QWidget
     Q_OBJECT
 
 public:
-    explicit TraceWindow(const TraceStore &store, QWidget *parent = nullptr);
+    // A view of the capture's trace and DBC files.
+    explicit TraceWindow(Capture &capture, QWidget *parent = nullptr);
     ~TraceWindow() override;
 
     // The filter as typed; a term it cannot read leaves the rows as they were.
@@ -48,10 +50,6 @@ public:
     void copySelection() const;
     // The shown rows to a candump log file; false with *reason when it failed.
     bool exportShown(const QString &path, QString *reason);
-    // Decodes the rows with one more DBC file from now on; false with
-    // *reason (naming line and column) when the file cannot be read, and
-    // then nothing of it is taken.
-    bool loadDbc(const QString &path, QString *reason);
     const DbcDatabase &dbc() const { return database; }
     // The decoded signals of the shown rows to a CSV file, one signal a row.
     bool exportSignals(const QString &path, QString *reason);
@@ -88,7 +86,9 @@ private:
     void showDbcState();
     void showInfo();
 
+    Capture &capture;
     const TraceStore &store;
+    const DbcDatabase &database;
     TraceModel *model = nullptr;
     OverviewModel *overview = nullptr;
     OverviewFilterProxy *overviewProxy = nullptr;
@@ -99,7 +99,6 @@ private:
     QPushButton *exportSignalsButton = nullptr;
     SignalModel *signalRows = nullptr;
     QTableView *signalPane = nullptr;
-    DbcDatabase database;
     QTableView *trace = nullptr;
     QTableView *ids = nullptr;
     QLabel *info = nullptr;

@@ -5,7 +5,7 @@
 // tests/dbc/compare_canmatrix.py checks against another decoder.
 
 #include "dbc/dbcdecode.h"
-#include "recording/candumplog.h"
+#include "logformats/candump.h"
 
 #include <QCoreApplication>
 #include <QFile>

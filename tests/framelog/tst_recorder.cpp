@@ -1,4 +1,5 @@
-#include "recording/recorder.h"
+#include "capture/recorder.h"
+#include "logformats/candump.h"
 #include "session/wallclock.h"
 #include "protocol/linkframe.h"
 #include "support/sessionfixture.h"
@@ -76,7 +77,7 @@ void RecorderTest::logLine_isCandumpText()
 
     LoggedFrame frame;
     frame.timeUs = timeUs;
-    frame.interface = interface < 0 ? ReceivedInterface : ChannelInterfaces[interface];
+    frame.interface = interface < 0 ? ReceivedInterface : InterfaceNames[interface];
     frame.id = id;
     frame.extended = extended;
     frame.remote = remote;

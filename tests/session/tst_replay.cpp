@@ -1,4 +1,5 @@
-#include "recording/logreplay.h"
+#include "capture/logreplay.h"
+#include "logformats/candump.h"
 #include "support/sessiontestcase.h"
 
 #include <QSignalSpy>

@@ -1,4 +1,4 @@
-#include "recording/recorder.h"
+#include "capture/recorder.h"
 #include "support/sessiontestcase.h"
 
 #include <QFile>

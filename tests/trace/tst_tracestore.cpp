@@ -1,7 +1,7 @@
 #include "trace/overviewmodel.h"
 #include "trace/tracefilter.h"
 #include "trace/tracemodel.h"
-#include "trace/tracestore.h"
+#include "capture/tracestore.h"
 
 #include <QBrush>
 #include <QTest>
@@ -321,10 +321,10 @@ void TraceStoreTest::overview_sentFrameCountsOnEachTargetAndDamagedNowhere()
     store.append(received(0x55, true));
     const std::vector<IdOverviewEntry> &entries = store.overview().entries();
     QCOMPARE(entries.size(), size_t(4));
-    QCOMPARE(int(entries[0].interface), int(TraceCan0));
-    QCOMPARE(int(entries[1].interface), int(TraceCan4));
-    QCOMPARE(int(entries[2].interface), int(TraceUart));
-    QCOMPARE(int(entries[3].interface), int(TraceHub));
+    QCOMPARE(int(entries[0].interface), int(0));
+    QCOMPARE(int(entries[1].interface), int(4));
+    QCOMPARE(int(entries[2].interface), int(UartInterface));
+    QCOMPARE(int(entries[3].interface), int(HubInterface));
     QVERIFY(entries[3].extended);
 
     // Sorted by a number, not by its text.

@@ -1,5 +1,6 @@
-#include "recording/logreplay.h"
+#include "capture/logreplay.h"
 
+#include "protocol/channelnames.h"
 #include "session/hubsession.h"
 #include "session/sendpacing.h"
 #include "session/wallclock.h"
@@ -10,13 +11,17 @@ namespace {
 
 // Later than this past its time, a frame says that the line is the limit.
 constexpr qint64 OverloadLateUs = 100000; // microseconds
-constexpr int LongestLine = 256; // bytes; a candump line is at most about 60
 
 const QHash<QByteArray, quint8> &defaultRoutes()
 {
-    static const QHash<QByteArray, quint8> routes = {
-        {"can0", 0x01}, {"can1", 0x02}, {"can2", 0x04}, {"can3", 0x08}, {"can4", 0x10}, {"uart", 0x00}, {"hub", 0x01},
-    };
+    static const QHash<QByteArray, quint8> routes = [] {
+        QHash<QByteArray, quint8> r;
+        for (int k = 0; k < CanChannelCount; ++k)
+            r.insert(InterfaceNames[k], quint8(1u << k));
+        r.insert(InterfaceNames[UartInterface], 0);
+        r.insert(ReceivedInterface, 1u << 0); // CAN0
+        return r;
+    }();
     return routes;
 }
 
@@ -74,35 +79,32 @@ bool LogReplay::open(const QString &path, QString *error)
         *error = file.errorString();
         return false;
     }
+    const LogFormat &format = formatForPath(path);
+    reader = format.reader(file);
     total = 0;
     passLengthUs = 0;
-    int lineNumber = 0;
     int badLines = 0;
     qint64 previous = -1;
-    while (!file.atEnd()) {
-        const QByteArray line = file.readLine(LongestLine + 1);
-        ++lineNumber;
-        if (line.trimmed().isEmpty())
-            continue;
-        const std::optional<LogEntry> entry = parseLogLine(line);
-        if (!entry) {
+    for (LogReader::Item item = reader->next(); item.kind != LogReader::Item::End; item = reader->next()) {
+        if (item.kind == LogReader::Item::Unreadable) {
             ++badLines;
-            emit badLine(lineNumber, line.trimmed().left(LongestLine));
+            emit badLine(item.lineNumber, item.text);
             continue;
         }
-        if (!targetsFor(entry->interface) || (options.filter && !options.filter(*entry)))
+        const LogEntry &entry = item.entry;
+        if (!targetsFor(entry.interface) || (options.filter && !options.filter(entry)))
             continue;
         ++total;
         if (previous >= 0) {
-            qint64 gap = qMax<qint64>(0, entry->frame.timeUs - previous);
+            qint64 gap = qMax<qint64>(0, entry.frame.timeUs - previous);
             if (options.maxPauseUs > 0)
                 gap = qMin(gap, options.maxPauseUs);
             passLengthUs += gap;
         }
-        previous = entry->frame.timeUs;
+        previous = entry.frame.timeUs;
     }
     if (total == 0 && badLines > 0) {
-        *error = QStringLiteral("no line of it is a candump log line");
+        *error = QStringLiteral("no line of it is a %1 log line").arg(QLatin1String(format.name));
         file.close();
         return false;
     }
@@ -112,18 +114,18 @@ bool LogReplay::open(const QString &path, QString *error)
 
 void LogReplay::rewind()
 {
-    file.seek(0);
+    reader->rewind();
     previousLogUs = -1;
     next.reset();
 }
 
-// The next line that plays; bad lines were named when the log was opened.
+// The next frame that plays; bad lines were named when the log was opened.
 std::optional<LogEntry> LogReplay::nextPlayable()
 {
-    while (!file.atEnd()) {
-        const std::optional<LogEntry> entry = parseLogLine(file.readLine(LongestLine + 1));
-        if (entry && targetsFor(entry->interface) && (!options.filter || options.filter(*entry)))
-            return entry;
+    for (LogReader::Item item = reader->next(); item.kind != LogReader::Item::End; item = reader->next()) {
+        if (item.kind == LogReader::Item::Frame && targetsFor(item.entry.interface)
+            && (!options.filter || options.filter(item.entry)))
+            return std::move(item.entry);
     }
     return std::nullopt;
 }

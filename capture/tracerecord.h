@@ -2,18 +2,9 @@
 #define TRACERECORD_H
 
 #include "protocol/canframe.h"
+#include "protocol/channelnames.h"
 
 #include <QtGlobal>
-
-// Where a frame was seen, one bit each, named as a recording names them:
-// the hub's CAN channels and its UART channel for frames sent, the hub for
-// frames received (it does not say on which channel a frame came in).
-enum TraceInterface : int { TraceCan0, TraceCan1, TraceCan2, TraceCan3, TraceCan4, TraceUart, TraceHub, TraceInterfaceCount };
-
-// The interface's name, as the recorder writes it.
-const char *traceInterfaceName(int interface);
-// The interface a name stands for, or -1.
-int traceInterfaceByName(const QString &name);
 
 constexpr quint32 NoInterval = 0xFFFFFFFFu; // the first frame of its ID on its channel
 constexpr quint32 LongestInterval = NoInterval - 1; // microseconds; longer gaps show as this
@@ -31,7 +22,7 @@ struct TraceRecord
     quint32 intervalUs = NoInterval;
     quint8 data[TraceDataBytes] = {};
     quint8 length = 0;             // data bytes carried; more than 8 only in a damaged frame
-    quint8 interfaces = 0;         // TraceInterface bits
+    quint8 interfaces = 0;         // where it was seen: bit k for InterfaceNames[k]
     quint8 flags = 0;
     quint8 reserved[5] = {};
 

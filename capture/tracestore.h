@@ -1,8 +1,8 @@
 #ifndef TRACESTORE_H
 #define TRACESTORE_H
 
-#include "trace/idoverview.h"
-#include "trace/tracerecord.h"
+#include "capture/idoverview.h"
+#include "capture/tracerecord.h"
 
 #include <QHash>
 

@@ -1,4 +1,4 @@
-#include "trace/tracestore.h"
+#include "capture/tracestore.h"
 
 #include <algorithm>
 

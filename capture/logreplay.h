@@ -1,7 +1,7 @@
 #ifndef LOGREPLAY_H
 #define LOGREPLAY_H
 
-#include "recording/candumplog.h"
+#include "logformats/logformat.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -11,6 +11,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class HubSession;
@@ -33,7 +34,7 @@ struct ReplayOptions
 // text that is no such list.
 std::optional<std::function<bool(const LogEntry &)>> idFilter(const QString &ranges);
 
-// A candump log played back to the hub, read as it plays (a log of any
+// A log of any format (formatForPath) played back to the hub, read as it plays (a log of any
 // length takes the memory of a few lines). Frame k goes out at the start
 // plus (t_k - t_0) / speed on the clock, never by added delays: frames that
 // fall due while the line is busy go out at once and in order, none is
@@ -48,7 +49,7 @@ public:
 
     // Reads the log through once: counts its frames and names each line it
     // cannot read (badLine). False, with *error set, for a file that is no
-    // candump log at all.
+    // log of its format at all.
     bool open(const QString &path, QString *error);
     void start();
     void pause();
@@ -85,6 +86,7 @@ private:
     HubSession &session;
     ReplayOptions options;
     QFile file;
+    std::unique_ptr<LogReader> reader;
     QTimer timer;
     std::function<qint64()> clock;
     std::function<qint64()> queued;

@@ -1,6 +1,4 @@
-#include "trace/tracerecord.h"
-
-#include "recording/recorder.h"
+#include "capture/tracerecord.h"
 
 #include <QString>
 
@@ -8,27 +6,9 @@
 
 namespace {
 
-static_assert(TraceUart == UartInterface && TraceHub == ReceivedInterfaceBit,
-              "the trace names interfaces as the recorder does");
-constexpr quint8 CanTargetMask = (1u << TraceUart) - 1u;
+constexpr quint8 CanTargetMask = (1u << UartInterface) - 1u;
 
 } // namespace
-
-const char *traceInterfaceName(int interface)
-{
-    if (interface == TraceHub)
-        return ReceivedInterface;
-    return interface >= 0 && interface < TraceHub ? ChannelInterfaces[interface] : "";
-}
-
-int traceInterfaceByName(const QString &name)
-{
-    for (int k = 0; k < TraceInterfaceCount; ++k) {
-        if (name.compare(QLatin1String(traceInterfaceName(k)), Qt::CaseInsensitive) == 0)
-            return k;
-    }
-    return -1;
-}
 
 TraceRecord traceRecord(const CanFrame &frame, bool damaged)
 {

@@ -1,7 +1,7 @@
 #ifndef IDOVERVIEW_H
 #define IDOVERVIEW_H
 
-#include "trace/tracerecord.h"
+#include "capture/tracerecord.h"
 
 #include <QHash>
 
@@ -18,7 +18,7 @@ struct IdOverviewEntry
     quint32 id = 0;
     bool extended = false;
     bool remote = false;
-    quint8 interface = TraceHub;
+    quint8 interface = HubInterface;
     quint8 length = 0;
     quint64 count = 0;
     qint64 lastUs = 0;

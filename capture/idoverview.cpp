@@ -1,4 +1,4 @@
-#include "trace/idoverview.h"
+#include "capture/idoverview.h"
 
 #include <algorithm>
 #include <cstring>
@@ -24,7 +24,7 @@ void IdOverview::add(const TraceRecord &record)
     if (record.has(TraceRecord::Damaged))
         return;
     const bool extended = record.has(TraceRecord::Extended);
-    for (int k = 0; k < TraceInterfaceCount; ++k) {
+    for (int k = 0; k < InterfaceCount; ++k) {
         if (!(record.interfaces & (1u << k)))
             continue;
         const quint64 key = overviewKey(k, extended, record.id);

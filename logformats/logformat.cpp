@@ -1,0 +1,51 @@
+#include "logformats/logformat.h"
+
+#include "logformats/candump.h"
+
+#include "protocol/linkframe.h"
+
+#include <QFileInfo>
+
+namespace {
+
+const LogFormat Formats[] = {
+    {"candump", "log", &candumpReader, &candumpWriter},
+};
+const LogFormat &FallbackFormat = Formats[0];
+
+} // namespace
+
+LogWriter::~LogWriter() = default;
+LogReader::~LogReader() = default;
+
+LoggedFrame loggedFrame(const CanFrame &frame)
+{
+    LoggedFrame logged;
+    logged.timeUs = frame.timeUs;
+    logged.id = frame.id;
+    logged.extended = frame.extended;
+    logged.remote = frame.remote;
+    if (frame.remote && frame.length() > 0)
+        logged.remoteLength = frame.length();
+    logged.data = frameData(frame.data);
+    logged.dataLength = frame.length();
+    logged.received = frame.isReceived();
+    return logged;
+}
+
+const LogFormat &formatForPath(const QString &path)
+{
+    const QString suffix = QFileInfo(path).suffix();
+    for (const LogFormat &format : Formats)
+        if (suffix.compare(QLatin1String(format.suffix), Qt::CaseInsensitive) == 0)
+            return format;
+    return FallbackFormat;
+}
+
+const LogFormat *formatNamed(const QString &name)
+{
+    for (const LogFormat &format : Formats)
+        if (name == QLatin1String(format.name))
+            return &format;
+    return nullptr;
+}

@@ -1,0 +1,94 @@
+#ifndef LOGFORMAT_H
+#define LOGFORMAT_H
+
+// Log files of CAN frames: one reader and one writer per format, picked by
+// the file's suffix, so that the recorder, the replay, the trace's export
+// and the command line read and write every format the same way.
+
+#include "protocol/canframe.h"
+#include "protocol/channelnames.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QtGlobal>
+
+#include <memory>
+
+class QIODevice;
+
+// One frame of a log, on the interface the log names for it. A log that
+// says nothing of a frame's direction leaves it received.
+struct LogEntry
+{
+    CanFrame frame;
+    QByteArray interface;
+};
+
+constexpr int NoRemoteLength = -1;
+
+// One frame on one interface, as a writer takes it: what every format
+// records of a frame, pointing into the frame it was made of.
+struct LoggedFrame
+{
+    qint64 timeUs = 0; // microseconds since the epoch
+    const char *interface = ReceivedInterface;
+    quint32 id = 0;
+    bool extended = false;
+    bool remote = false;
+    int remoteLength = NoRemoteLength; // the length a remote frame asks for, when it carries one
+    const quint8 *data = nullptr;      // not owned; ignored for remote frames
+    int dataLength = 0;
+    bool received = true;
+};
+
+// The frame as a writer takes it, on the hub's interface: a sent frame's
+// interfaces are those frameInterfaces() names.
+LoggedFrame loggedFrame(const CanFrame &frame);
+
+// Turns frames into the bytes of a file; the caller writes them, in batches.
+class LogWriter
+{
+public:
+    virtual ~LogWriter();
+    // What stands before the first frame.
+    virtual QByteArray header() { return QByteArray(); }
+    // The frame's record, appended to `out`.
+    virtual void append(QByteArray &out, const LoggedFrame &frame) = 0;
+    // What closes the file, after the last frame.
+    virtual QByteArray footer() { return QByteArray(); }
+};
+
+// Reads the frames of a log from a device, one after another.
+class LogReader
+{
+public:
+    struct Item
+    {
+        enum Kind { Frame, Unreadable, End };
+        Kind kind = End;
+        LogEntry entry;   // a Frame
+        int lineNumber = 0; // where an Unreadable part starts (its line, in a text format)
+        QByteArray text;    // what it holds, cut short
+    };
+
+    virtual ~LogReader();
+    virtual Item next() = 0;
+    // Back to the first frame; false when the device cannot go back.
+    virtual bool rewind() = 0;
+};
+
+struct LogFormat
+{
+    const char *name;   // as --format names it
+    const char *suffix; // the file name's, without the dot
+    std::unique_ptr<LogReader> (*reader)(QIODevice &device);
+    std::unique_ptr<LogWriter> (*writer)();
+};
+
+// The format of a file by the suffix of its name; a suffix no format claims
+// is candump's, the text that most tools of the field read.
+const LogFormat &formatForPath(const QString &path);
+// The format of this name, or null.
+const LogFormat *formatNamed(const QString &name);
+
+#endif // LOGFORMAT_H

@@ -1,0 +1,37 @@
+#include "protocol/channelnames.h"
+
+int interfaceIndex(const QByteArray &name)
+{
+    for (int k = 0; k < InterfaceCount; ++k)
+        if (name == InterfaceNames[k])
+            return k;
+    return -1;
+}
+
+int interfaceIndex(const QString &name, Qt::CaseSensitivity cs)
+{
+    for (int k = 0; k < InterfaceCount; ++k)
+        if (name.compare(QLatin1String(InterfaceNames[k]), cs) == 0)
+            return k;
+    return -1;
+}
+
+quint8 frameInterfaceMask(const CanFrame &frame)
+{
+    if (frame.isReceived())
+        return quint8(1u << HubInterface);
+    const quint8 targets = frame.channels & ((1u << UartInterface) - 1u);
+    if (frame.carrier == CanFrame::Carrier::Transparent || targets == 0)
+        return quint8(1u << UartInterface);
+    return targets;
+}
+
+int frameInterfaces(const CanFrame &frame, const char *names[CanChannelCount])
+{
+    const quint8 mask = frameInterfaceMask(frame);
+    int n = 0;
+    for (int k = 0; k < InterfaceCount; ++k)
+        if (mask & (1u << k))
+            names[n++] = InterfaceNames[k];
+    return n;
+}
