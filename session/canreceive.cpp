@@ -1,42 +1,7 @@
+#include "session/canscan.h"
 #include "session/hubsession.h"
 #include "session/receivebounds.h"
 
-namespace {
-
-// What a 0x55 in the buffer turned out to be.
-enum class Candidate {
-    CanFrame,   // a whole 0x41 frame
-    Partial,    // a 0x41 frame, or a frame yet without command byte, whose rest is on its way
-    FalseStart, // a 0x41 frame that does not end in 0xAA, or an 0xAA within its first five bytes
-    Reply,      // a whole frame of a reply's kind, ending in 0xAA
-    OtherKind   // any other command byte
-};
-
-// `end` is the first 0xAA at or after the 0x55 at `i`, or n when there is none.
-Candidate judge(const quint8 *bytes, int n, int i, int end, int &length)
-{
-    length = i + LengthPos < n ? bytes[i + LengthPos] + FrameOverhead : FrameOverhead;
-    const bool commandArrived = i + CommandPos < n;
-    const bool canFrame = commandArrived && bytes[i + CommandPos] == Command::CanFrame;
-    const bool whole = i + LengthPos < n && i + length <= n;
-    if (end == n) {
-        if (commandArrived && !canFrame)
-            return Candidate::OtherKind;
-        return canFrame && whole ? Candidate::FalseStart : Candidate::Partial;
-    }
-    // No frame has its end byte among address, command, flag and length.
-    if (end - i <= LengthPos)
-        return Candidate::FalseStart;
-    if (!canFrame) {
-        const bool reply = isKnownCommand(bytes[i + CommandPos]) && isWholeFrame(bytes + i, n - i);
-        return reply ? Candidate::Reply : Candidate::OtherKind;
-    }
-    if (!whole)
-        return Candidate::Partial;
-    return bytes[i + length - 1] == EndByte ? Candidate::CanFrame : Candidate::FalseStart;
-}
-
-} // namespace
 
 // Every search goes on after the frame or the false start just passed over,
 // and `end` is searched for again only once the search has passed it, so one
@@ -60,25 +25,25 @@ HubSession::CanScanEnd HubSession::scanCanFrames(const QByteArray &buffer, int &
                 end = n;
         }
         int length = 0;
-        switch (judge(bytes, n, i, end, length)) {
-        case Candidate::CanFrame:
+        switch (judgeLinkStart(bytes, n, i, end, length)) {
+        case LinkStart::CanFrame:
             logReceivedLinkFrame(buffer.mid(i, length));
             resyncing = false;
             from = i + length;
             break;
-        case Candidate::FalseStart:
+        case LinkStart::FalseStart:
             resyncing = true;
             from = i + 1;
             break;
-        case Candidate::Partial:
+        case LinkStart::Partial:
             return CanScanEnd::Partial; // the rest comes in a later run
-        case Candidate::OtherKind:
+        case LinkStart::OtherKind:
             if (resyncing) {
                 from = i + 1;
                 break;
             }
             return CanScanEnd::OtherKind; // the dispatcher takes it from here
-        case Candidate::Reply:
+        case LinkStart::Reply:
             return CanScanEnd::OtherKind;
         }
     }

@@ -1,6 +1,7 @@
 #include "session/lineframes.h"
 
 #include "protocol/payloads.h"
+#include "session/canscan.h"
 #include "session/receivebounds.h"
 
 #include <cstring>
@@ -9,37 +10,14 @@
 namespace {
 
 // The longest 0x41 frame of a classic CAN frame: an extended ID and 8 data
-// bytes. Only a frame up to this long is waited for; a longer one is judged
-// only when it arrived whole, so that garbage never holds back the frames
-// behind it.
+// bytes. Only a frame up to this long is waited for, so that garbage never
+// holds back the frames behind it; a reply's rest is waited for up to the
+// receive bound, so that a 0x55 in its payload does not start a frame.
 constexpr int LongestCanFrame = canPayloadLength(true, MaxCanDataBytes) + FrameOverhead; // 21 bytes
 
-enum class Start { Intact, Damaged, OtherFrame, Partial, NotFrame };
-
-// What the bytes from `i` on hold, and how long it is.
-Start judge(const quint8 *bytes, int n, int i, int *length)
+bool replyOnItsWay(const quint8 *bytes, int n, int i, int length)
 {
-    const int available = n - i;
-    if (available <= LengthPos)
-        return Start::Partial;
-    const quint8 command = bytes[i + CommandPos];
-    if (!isKnownCommand(command))
-        return Start::NotFrame;
-    const int total = bytes[i + LengthPos] + FrameOverhead;
-    *length = total;
-    const bool canFrame = command == Command::CanFrame;
-    if (available < total)
-        return total <= (canFrame ? LongestCanFrame : IncompleteBufferMax) ? Start::Partial : Start::NotFrame;
-    if (bytes[i + total - 1] != EndByte)
-        return Start::NotFrame;
-    // A whole reply is passed over whole, so that a 0x55 in its payload does
-    // not start a frame.
-    if (!canFrame)
-        return Start::OtherFrame;
-    const bool checked = bytes[i + total - 2] == checkByte(bytes + i, quint8(total));
-    const bool extended = bytes[i + FrameInfoPos] & ExtendedIdBit;
-    const int dataLength = bytes[i + LengthPos] - canPayloadLength(extended, 0);
-    return checked && dataLength >= 0 && dataLength <= MaxCanDataBytes ? Start::Intact : Start::Damaged;
+    return isKnownCommand(bytes[i + CommandPos]) && n - i < length && length <= IncompleteBufferMax;
 }
 
 } // namespace
@@ -61,6 +39,7 @@ int LineFrameFinder::scan(const QByteArray &buffer, const Found &found)
     const int n = int(buffer.size());
     int damaged = 0;
     int i = 0;
+    int end = -1; // the first 0xAA at or after i
     for (;;) {
         if (i >= n)
             return damaged;
@@ -72,26 +51,40 @@ int LineFrameFinder::scan(const QByteArray &buffer, const Found &found)
                 return damaged;
             i = int(static_cast<const quint8 *>(start) - bytes);
         }
+        if (end < i) {
+            const void *at = std::memchr(bytes + i, EndByte, size_t(n - i));
+            end = at ? int(static_cast<const quint8 *>(at) - bytes) : n;
+        }
         int length = 0;
-        switch (judge(bytes, n, i, &length)) {
-        case Start::Intact:
-            found(buffer.mid(i, length), true);
+        switch (judgeLinkStart(bytes, n, i, end, length)) {
+        case LinkStart::CanFrame: {
+            const bool intact = isIntactCanFrame(bytes + i, length);
+            damaged += intact ? 0 : 1;
+            found(buffer.mid(i, length), intact);
             i += length;
             break;
-        case Start::Damaged:
-            ++damaged;
-            found(buffer.mid(i, length), false);
+        }
+        case LinkStart::Reply:
+            // Passed over whole, so that a 0x55 in its payload does not start a frame.
             i += length;
             break;
-        case Start::OtherFrame:
-            i += length;
-            break;
-        case Start::NotFrame:
-            ++i;
-            break;
-        case Start::Partial:
+        case LinkStart::Partial:
+            if (length > LongestCanFrame) {
+                ++i;
+                break;
+            }
             pending = buffer.mid(i);
             return damaged;
+        case LinkStart::OtherKind:
+            if (replyOnItsWay(bytes, n, i, length)) {
+                pending = buffer.mid(i);
+                return damaged;
+            }
+            ++i;
+            break;
+        case LinkStart::FalseStart:
+            ++i;
+            break;
         }
     }
 }

@@ -10,6 +10,18 @@ namespace {
 constexpr int MaxStandardOffset = 5;
 constexpr int MaxExtendedOffset = 3;
 
+// The frame as it goes out in a 0x41 frame to these targets: at most 8 data bytes.
+CanFrame linkFrameSent(const CanFrame &frame, quint8 targets)
+{
+    CanFrame sent = frame;
+    sent.direction = CanFrame::Direction::Sent;
+    sent.carrier = CanFrame::Carrier::Link;
+    sent.channels = targets;
+    sent.data = frame.data.left(MaxCanDataBytes);
+    sent.link = encodeLinkFrame(sent);
+    return sent;
+}
+
 } // namespace
 
 void HubSession::requestQuery(const QueryRequest &query)
@@ -91,39 +103,21 @@ void HubSession::saveForwardTargets(quint8 targetMask)
     emit statusLine(tr("转发通道设置保存成功"));
 }
 
+// The frame is built in txFrame, whose target mask the last save left there.
 void HubSession::sendCanFrame(const CanFrame &frame)
 {
-    quint8 *tx = s.txFrame;
-    tx[FrameInfoPos] = quint8((frame.extended ? ExtendedIdBit : 0) | (frame.remote ? RemoteFrameBit : 0));
-    const int idCount = idByteCount(frame.extended);
-    for (int k = 0; k < idCount; ++k)
-        tx[CanIdPos + k] = quint8(frame.id >> (8 * (idCount - 1 - k)));
-    const int dataLength = qMin(frame.length(), MaxCanDataBytes);
-    std::memcpy(tx + CanIdPos + idCount, frame.data.constData(), size_t(dataLength));
-    tx[LengthPos] = quint8(canPayloadLength(frame.extended, dataLength));
-    sealFrame(tx);
-
-    const int length = frameLength(tx);
-    CanFrame sent = frame;
-    sent.direction = CanFrame::Direction::Sent;
-    sent.carrier = CanFrame::Carrier::Link;
-    sent.channels = tx[TargetMaskPos];
-    sent.data = frame.data.left(dataLength);
-    sent.link = QByteArray(reinterpret_cast<const char *>(tx), length);
+    CanFrame sent = linkFrameSent(frame, s.txFrame[TargetMaskPos]);
+    const int length = int(sent.link.size());
+    std::memcpy(s.txFrame, sent.link.constData(), size_t(length));
     logFrame(sent, nextLinkFrameNumber());
-    echo(tx, length);
-    write(tx, length);
+    echo(s.txFrame, length);
+    write(s.txFrame, length);
 }
 
 void HubSession::sendCanFrameTo(const CanFrame &frame, quint8 targets)
 {
-    CanFrame sent = frame;
-    sent.direction = CanFrame::Direction::Sent;
-    sent.carrier = CanFrame::Carrier::Link;
-    sent.channels = targets;
-    sent.data = frame.data.left(MaxCanDataBytes);
+    CanFrame sent = linkFrameSent(frame, targets);
     sent.shownId.clear();
-    sent.link = encodeLinkFrame(sent);
     logFrame(sent, nextLinkFrameNumber());
     write(frameData(sent.link), int(sent.link.size()));
 }
