@@ -7,26 +7,95 @@
 
 namespace {
 
-const char *const Usage = R"(Commands:
-  version                      the hub's firmware version
-  query CHANNEL...             a channel's settings: can0 to can4, uart, transparent
-  export FILE                  the hub's settings to a hub profile (JSON)
-  apply FILE                   a hub profile's settings saved in the hub
-  reset                        the hub's system reset
-  send ID#DATA...              CAN frames to the --to channels (123#1122, 12345678#R)
-  dump                         frames from the hub, one a line (--log: candump -L format)
-  record FILE                  frames sent and received to a candump log file
-  replay FILE                  a candump log played back to the hub (--speed, --fast,
-                               --loop, --max-pause, --map, --ids)
-  bridge slcan                 the hub as an slcan adapter on a pseudo-terminal (--link PATH)
+// Checks what a command's arguments say before the port is opened: an empty
+// text when they are right, else what is wrong.
+using ArgumentCheck = QString (*)(const QStringList &args);
 
-Exit codes: 0 done, 1 bad arguments, 2 the port did not open, 3 the hub did not
+struct CliCommand
+{
+    const char *name;
+    const char *arguments; // as the usage shows them
+    const char *help;      // lines apart by \n
+    int minArgs;
+    int maxArgs;           // -1: any number
+    ArgumentCheck check;   // null: none beyond their number
+    ExitCode (*run)(HubCli &cli, const QStringList &args, const QString &link);
+    // Closing the port discards what the line has not taken yet: a command
+    // that ends with frames just sent leaves them to go out as the process
+    // ends. The others read to the end and close it.
+    bool endsSending = false;
+};
+
+QString queryTargetsWrong(const QStringList &args)
+{
+    for (const QString &channel : args)
+        if (!isQueryTarget(channel))
+            return QStringLiteral("no channel %1 (can0 to can4, uart, transparent)").arg(channel);
+    return QString();
+}
+
+QString framesWrong(const QStringList &args)
+{
+    for (const QString &frame : args)
+        if (!parseCandumpFrame(frame))
+            return QStringLiteral("not a frame: %1 (123#1122, 12345678#R)").arg(frame);
+    return QString();
+}
+
+const CliCommand Commands[] = {
+    {"version", "", "the hub's firmware version", 0, 0, nullptr,
+     [](HubCli &cli, const QStringList &, const QString &) { return cli.version(); }},
+    {"query", "CHANNEL...", "a channel's settings: can0 to can4, uart, transparent", 1, -1, &queryTargetsWrong,
+     [](HubCli &cli, const QStringList &args, const QString &) { return cli.query(args); }},
+    {"export", "FILE", "the hub's settings to a hub profile (JSON)", 1, 1, nullptr,
+     [](HubCli &cli, const QStringList &args, const QString &) { return cli.exportProfile(args.first()); }},
+    {"apply", "FILE", "a hub profile's settings saved in the hub", 1, 1, nullptr,
+     [](HubCli &cli, const QStringList &args, const QString &) { return cli.applyProfile(args.first()); }},
+    {"reset", "", "the hub's system reset", 0, 0, nullptr,
+     [](HubCli &cli, const QStringList &, const QString &) { return cli.reset(); }},
+    {"send", "ID#DATA...", "CAN frames to the --to channels (123#1122, 12345678#R)", 1, -1, &framesWrong,
+     [](HubCli &cli, const QStringList &args, const QString &) { return cli.send(args); }, true},
+    {"dump", "", "frames from the hub, one a line (--log: candump -L format)", 0, 0, nullptr,
+     [](HubCli &cli, const QStringList &, const QString &) { return cli.dump(); }},
+    {"record", "FILE", "frames sent and received to a candump log file", 1, 1, nullptr,
+     [](HubCli &cli, const QStringList &args, const QString &) { return cli.record(args.first()); }},
+    {"replay", "FILE", "a candump log played back to the hub (--speed, --fast,\n--loop, --max-pause, --map, --ids)", 1,
+     1, nullptr, [](HubCli &cli, const QStringList &args, const QString &) { return cli.replay(args.first()); },
+     true},
+    {"bridge", "slcan", "the hub as an slcan adapter on a pseudo-terminal (--link PATH)", 1, 1, nullptr,
+     [](HubCli &cli, const QStringList &args, const QString &link) { return cli.bridge(args.first(), link); }},
+};
+
+constexpr int HelpColumn = 31; // where a command's help starts in the usage
+
+const char *const ExitCodes = R"(Exit codes: 0 done, 1 bad arguments, 2 the port did not open, 3 the hub did not
 answer in time, 4 the hub answered otherwise.)";
+
+QString usage()
+{
+    QString text = QStringLiteral("\nCommands:\n");
+    for (const CliCommand &c : Commands) {
+        const QString head = QStringLiteral("  %1 %2").arg(QLatin1String(c.name), QLatin1String(c.arguments));
+        const QStringList lines = QString::fromUtf8(c.help).split(QLatin1Char('\n'));
+        text += head.leftJustified(HelpColumn - 1) + QLatin1Char(' ') + lines.first() + QLatin1Char('\n');
+        for (const QString &line : lines.mid(1))
+            text += QString(HelpColumn, QLatin1Char(' ')) + line + QLatin1Char('\n');
+    }
+    return text + QLatin1Char('\n') + QLatin1String(ExitCodes);
+}
+
+const CliCommand *findCommand(const QString &name, int argCount)
+{
+    for (const CliCommand &c : Commands)
+        if (name == QLatin1String(c.name) && argCount >= c.minArgs && (c.maxArgs < 0 || argCount <= c.maxArgs))
+            return &c;
+    return nullptr;
+}
 
 int usageError(const QCommandLineParser &parser, const QString &message)
 {
     QTextStream err(stderr);
-    err << "canhub-cli: " << message << "\n\n" << parser.helpText() << Usage << Qt::endl;
+    err << "canhub-cli: " << message << "\n\n" << parser.helpText() << usage() << Qt::endl;
     return BadArguments;
 }
 
@@ -61,11 +130,12 @@ int main(int argc, char *argv[])
                                  "IF=LIST");
     const QCommandLineOption ids("ids", "replay: only these IDs, as 100-1FF,321 (hex).", "LIST");
     parser.addOptions({port, baud, json, timeout, to, every, count, seconds, log, link, speed, fast, loop, maxPause, map, ids});
-    parser.addPositionalArgument(QStringLiteral("command"), QString::fromUtf8(Usage), QStringLiteral("COMMAND [ARG...]"));
+    parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("One of the commands below."),
+                                 QStringLiteral("COMMAND [ARG...]"));
     if (!parser.parse(app.arguments()))
         return usageError(parser, parser.errorText());
     if (parser.isSet(QStringLiteral("help"))) {
-        QTextStream(stdout) << parser.helpText() << Usage << Qt::endl;
+        QTextStream(stdout) << parser.helpText() << usage() << Qt::endl;
         return Done;
     }
     if (parser.isSet(QStringLiteral("version"))) {
@@ -122,56 +192,22 @@ int main(int argc, char *argv[])
     }
 
     const QStringList args = parser.positionalArguments();
-    const QString command = args.value(0);
+    const QString name = args.value(0);
     const QStringList rest = args.mid(1);
-    const auto needs = [&](int n) { return rest.size() == n; };
-    const bool known = (command == QLatin1String("version") && needs(0))
-        || (command == QLatin1String("query") && !rest.isEmpty())
-        || ((command == QLatin1String("export") || command == QLatin1String("apply")) && needs(1))
-        || (command == QLatin1String("reset") && needs(0)) || (command == QLatin1String("send") && !rest.isEmpty())
-        || (command == QLatin1String("dump") && needs(0)) || (command == QLatin1String("record") && needs(1))
-        || (command == QLatin1String("bridge") && needs(1)) || (command == QLatin1String("replay") && needs(1));
-    if (!known)
-        return usageError(parser, command.isEmpty() ? QStringLiteral("no command") : QStringLiteral("what is \"%1\"?").arg(args.join(QLatin1Char(' '))));
-
+    const CliCommand *command = findCommand(name, int(rest.size()));
+    if (!command)
+        return usageError(parser, name.isEmpty() ? QStringLiteral("no command") : QStringLiteral("what is \"%1\"?").arg(args.join(QLatin1Char(' '))));
     // Arguments a command cannot take are found before the port is opened.
-    if (command == QLatin1String("query"))
-        for (const QString &channel : rest)
-            if (!isQueryTarget(channel))
-                return usageError(parser, QStringLiteral("no channel %1 (can0 to can4, uart, transparent)").arg(channel));
-    if (command == QLatin1String("send"))
-        for (const QString &frame : rest)
-            if (!parseCandumpFrame(frame))
-                return usageError(parser, QStringLiteral("not a frame: %1 (123#1122, 12345678#R)").arg(frame));
+    if (command->check)
+        if (const QString wrong = command->check(rest); !wrong.isEmpty())
+            return usageError(parser, wrong);
 
     HubCli cli(options);
     catchInterrupts();
     if (const ExitCode opened = cli.open())
         return opened;
-    ExitCode code = Done;
-    if (command == QLatin1String("version"))
-        code = cli.version();
-    else if (command == QLatin1String("query"))
-        code = cli.query(rest);
-    else if (command == QLatin1String("export"))
-        code = cli.exportProfile(rest.first());
-    else if (command == QLatin1String("apply"))
-        code = cli.applyProfile(rest.first());
-    else if (command == QLatin1String("reset"))
-        code = cli.reset();
-    else if (command == QLatin1String("send"))
-        code = cli.send(rest);
-    else if (command == QLatin1String("dump"))
-        code = cli.dump();
-    else if (command == QLatin1String("record"))
-        code = cli.record(rest.first());
-    else if (command == QLatin1String("replay"))
-        code = cli.replay(rest.first());
-    else
-        code = cli.bridge(rest.first(), parser.value(link));
-    // Closing discards what the line has not taken yet: frames just sent go
-    // out as the process ends instead. The other commands read to the end.
-    if (command != QLatin1String("send") && command != QLatin1String("replay"))
+    const ExitCode code = command->run(cli, rest, parser.value(link));
+    if (!command->endsSending)
         cli.hubSession().closePort();
     return code;
 }

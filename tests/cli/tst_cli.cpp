@@ -69,6 +69,7 @@ private slots:
 
     void command_outputAndExitCode_data();
     void command_outputAndExitCode();
+    void help_listsEachCommandOnce();
     void send_putsTheWindowsFramesOnTheLine();
     void profile_exportApplyExportGivesTheSameFile();
     void noAnswer_exitsAfterTheTimeout();
@@ -124,6 +125,19 @@ void CliTest::command_outputAndExitCode()
     QCOMPARE(run.out, out);
     if (exitCode == 1)
         QVERIFY2(run.err.contains(QStringLiteral("Commands:")), qPrintable(run.err)); // the usage
+}
+
+void CliTest::help_listsEachCommandOnce()
+{
+    const Run run = runCli({"--help"});
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.out.count(QStringLiteral("Commands:")), 1);
+    QStringList listed;
+    for (const QString &line : run.out.split(QLatin1Char('\n')))
+        if (line.startsWith(QLatin1String("  ")) && !line.startsWith(QLatin1String("   ")) && !line.startsWith(QLatin1String("  -")))
+            listed << line.trimmed().section(QLatin1Char(' '), 0, 0);
+    QCOMPARE(listed, QStringList({"command", "version", "query", "export", "apply", "reset", "send", "dump", "record",
+                                  "replay", "bridge"}));
 }
 
 // The bytes "发送数据" would send for the same values and targets.
