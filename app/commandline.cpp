@@ -62,8 +62,9 @@ void addProgramOptions(QCommandLineParser &parser)
 {
     parser.setApplicationDescription(QCoreApplication::translate("CommandLine", "CAN 集线器配置与监视工具。"));
     parser.addPositionalArgument(QStringLiteral("ports"),
-                                 QCoreApplication::translate("CommandLine", "串口名或路径（如 COM5、/dev/ttyUSB0、/dev/pts/7），"
-                                                "列在“端口号：”最前面，第一个被选中。"),
+                                 QCoreApplication::translate("CommandLine",
+                                                             "串口名或路径（如 COM5、/dev/ttyUSB0、/dev/pts/7），"
+                                                             "列在“端口号：”最前面，第一个被选中。"),
                                  QCoreApplication::translate("CommandLine", "[端口…]"));
     addRecordOption(parser);
     addTraceOption(parser);
@@ -72,7 +73,9 @@ void addProgramOptions(QCommandLineParser &parser)
 
 void addRecordOption(QCommandLineParser &parser)
 {
-    parser.addOption({RecordOption, QCoreApplication::translate("CommandLine", "从第一个字节起把帧记录表的每一帧记录到 FILE（candump 日志格式）。"),
+    parser.addOption({RecordOption,
+                      QCoreApplication::translate("CommandLine",
+                                                  "从第一个字节起把帧记录表的每一帧记录到 FILE（candump 日志格式）。"),
                       QStringLiteral("FILE")});
 }
 
@@ -84,7 +87,9 @@ void startRequestedRecording(MainWindow &window, const QCommandLineParser &parse
 
 void addTraceOption(QCommandLineParser &parser)
 {
-    parser.addOption({TraceOption, QCoreApplication::translate("CommandLine", "启动时打开“帧跟踪”窗口（它总是从程序启动起记下每一帧）。")});
+    parser.addOption(
+        {TraceOption,
+         QCoreApplication::translate("CommandLine", "启动时打开“帧跟踪”窗口（它总是从程序启动起记下每一帧）。")});
 }
 
 void showRequestedTrace(MainWindow &window, const QCommandLineParser &parser)
@@ -95,7 +100,9 @@ void showRequestedTrace(MainWindow &window, const QCommandLineParser &parser)
 
 void addDbcOption(QCommandLineParser &parser)
 {
-    parser.addOption({DbcOption, QCoreApplication::translate("CommandLine", "用 DBC 文件 FILE 在“帧跟踪”中解码帧（可多次给出）。"), QStringLiteral("FILE")});
+    parser.addOption({DbcOption,
+                      QCoreApplication::translate("CommandLine", "用 DBC 文件 FILE 在“帧跟踪”中解码帧（可多次给出）。"),
+                      QStringLiteral("FILE")});
 }
 
 bool loadRequestedDbc(MainWindow &window, const QCommandLineParser &parser)
@@ -112,8 +119,10 @@ void prepareParser(QCommandLineParser &parser, OptionAdder addOptions)
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     parser.addHelpOption();
     parser.addVersionOption();
-    parser.addOption({LanguageOption, QCoreApplication::translate("CommandLine", "窗口的语言：zh（中文）或 en（英文）；默认按系统的语言。"),
-                      QStringLiteral("zh|en")});
+    parser.addOption(
+        {LanguageOption,
+         QCoreApplication::translate("CommandLine", "窗口的语言：zh（中文）或 en（英文）；默认按系统的语言。"),
+         QStringLiteral("zh|en")});
     addOptions(parser);
 }
 
@@ -145,9 +154,10 @@ std::optional<int> answerBeforeGui(OptionAdder addOptions, int argc, char *argv[
     const Translations translations(language.value_or(chooseLanguage({}).value_or(LanguageChoice{})));
     const QString program = QFileInfo(args.value(0)).fileName();
     if (!language) {
-        QTextStream(stderr) << program
-                            << QCoreApplication::translate("CommandLine", "：--lang 只能是 zh 或 en，不是“%1”").arg(badLanguage)
-                            << Qt::endl;
+        QTextStream(stderr)
+            << program
+            << QCoreApplication::translate("CommandLine", "：--lang 只能是 zh 或 en，不是“%1”").arg(badLanguage)
+            << Qt::endl;
         return 1;
     }
     if (help || version) {
@@ -164,8 +174,9 @@ std::optional<int> answerBeforeGui(OptionAdder addOptions, int argc, char *argv[
         return 0;
     }
     QTextStream(stderr) << program
-                        << QCoreApplication::translate("CommandLine", "：没有可用的图形显示。请在桌面会话中运行，"
-                                          "或在没有显示的机器上用 xvfb-run 运行：xvfb-run ")
+                        << QCoreApplication::translate("CommandLine",
+                                                       "：没有可用的图形显示。请在桌面会话中运行，"
+                                                       "或在没有显示的机器上用 xvfb-run 运行：xvfb-run ")
                         << args.value(0) << Qt::endl;
     return 1;
 }

@@ -61,7 +61,8 @@ std::optional<LanguageChoice> chooseLanguage(const QStringList &args, QString *e
     if (const std::optional<QString> name = languageArgument(args)) {
         for (const LanguageName &entry : LanguageNames) {
             if (*name == QLatin1String(entry.name)) {
-                const QLocale::Country country = entry.language == Language::Chinese ? QLocale::China : QLocale::UnitedStates;
+                const QLocale::Country country =
+                    entry.language == Language::Chinese ? QLocale::China : QLocale::UnitedStates;
                 return LanguageChoice{entry.language, QLocale(entry.qtLanguage, country)};
             }
         }
@@ -88,7 +89,8 @@ Translations::Translations(const LanguageChoice &choice)
         return;
     // Debian's Qt keeps its translations in its own folder; a program
     // deployed with its Qt has them beside it.
-    const QStringList folders{qtTranslationsPath(), QCoreApplication::applicationDirPath() + QStringLiteral("/translations")};
+    const QStringList folders{qtTranslationsPath(),
+                              QCoreApplication::applicationDirPath() + QStringLiteral("/translations")};
     for (const QString &folder : folders) {
         auto qt = std::make_unique<QTranslator>();
         if (qt->load(choice.locale, QStringLiteral("qtbase"), QStringLiteral("_"), folder)) {

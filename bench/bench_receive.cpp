@@ -59,7 +59,6 @@ BENCHMARK(BM_ReceiveCanFrames)->RangeMultiplier(4)->Range(16, 4096)->Complexity(
 void BM_DisplayLineOnFullWindow(benchmark::State &state)
 {
     MainWindow window;
-    HubSession &access = window.session();
     const QByteArray read = canFrame(0x123);
     for (int i = 0; i < state.range(0); ++i)
         window.session().processReceived(read);

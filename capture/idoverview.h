@@ -8,8 +8,8 @@
 #include <array>
 #include <vector>
 
-constexpr int PeriodFrames = 16;        // the period is the mean of this many last intervals
-constexpr int OverviewMaxIds = 65536;   // rows; a flood of random IDs stops being listed here
+constexpr int PeriodFrames = 16;      // the period is the mean of this many last intervals
+constexpr int OverviewMaxIds = 65536; // rows; a flood of random IDs stops being listed here
 constexpr qint64 NeverChanged = 0;
 
 // One ID on one channel: how often it came, and its newest data.

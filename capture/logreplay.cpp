@@ -72,6 +72,18 @@ std::optional<quint8> LogReplay::targetsFor(const QByteArray &interface) const
     return *route;
 }
 
+bool LogReplay::plays(const LogEntry &entry) const
+{
+    return targetsFor(entry.interface) && (!options.filter || options.filter(entry));
+}
+
+// Time never runs back in a replay, and a long pause is cut when asked.
+qint64 LogReplay::playedGapUs(qint64 fromUs, qint64 toUs) const
+{
+    const qint64 gap = qMax<qint64>(0, toUs - fromUs);
+    return options.maxPauseUs > 0 ? qMin(gap, options.maxPauseUs) : gap;
+}
+
 bool LogReplay::open(const QString &path, QString *error)
 {
     file.setFileName(path);
@@ -92,15 +104,11 @@ bool LogReplay::open(const QString &path, QString *error)
             continue;
         }
         const LogEntry &entry = item.entry;
-        if (!targetsFor(entry.interface) || (options.filter && !options.filter(entry)))
+        if (!plays(entry))
             continue;
         ++total;
-        if (previous >= 0) {
-            qint64 gap = qMax<qint64>(0, entry.frame.timeUs - previous);
-            if (options.maxPauseUs > 0)
-                gap = qMin(gap, options.maxPauseUs);
-            passLengthUs += gap;
-        }
+        if (previous >= 0)
+            passLengthUs += playedGapUs(previous, entry.frame.timeUs);
         previous = entry.frame.timeUs;
     }
     if (total == 0 && badLines > 0) {
@@ -123,8 +131,7 @@ void LogReplay::rewind()
 std::optional<LogEntry> LogReplay::nextPlayable()
 {
     for (LogReader::Item item = reader->next(); item.kind != LogReader::Item::End; item = reader->next()) {
-        if (item.kind == LogReader::Item::Frame && targetsFor(item.entry.interface)
-            && (!options.filter || options.filter(item.entry)))
+        if (item.kind == LogReader::Item::Frame && plays(item.entry))
             return std::move(item.entry);
     }
     return std::nullopt;
@@ -134,12 +141,8 @@ std::optional<LogEntry> LogReplay::nextPlayable()
 // it is that much shorter on the clock.
 qint64 LogReplay::dueUs(const LogEntry &entry)
 {
-    if (previousLogUs >= 0) {
-        qint64 gap = qMax<qint64>(0, entry.frame.timeUs - previousLogUs);
-        if (options.maxPauseUs > 0)
-            gap = qMin(gap, options.maxPauseUs);
-        virtualUs += gap;
-    }
+    if (previousLogUs >= 0)
+        virtualUs += playedGapUs(previousLogUs, entry.frame.timeUs);
     previousLogUs = entry.frame.timeUs;
     return options.speed > 0 ? startUs + qint64(double(virtualUs) / options.speed) : clock();
 }

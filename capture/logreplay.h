@@ -18,9 +18,9 @@ class HubSession;
 
 struct ReplayOptions
 {
-    double speed = 1.0;     // the log's time runs this much faster; 0: as fast as the line takes
-    bool loop = false;      // start again at the end, until stopped
-    qint64 maxPauseUs = 0;  // longer pauses of the log are cut to this; 0: kept
+    double speed = 1.0;    // the log's time runs this much faster; 0: as fast as the line takes
+    bool loop = false;     // start again at the end, until stopped
+    qint64 maxPauseUs = 0; // longer pauses of the log are cut to this; 0: kept
     // Which hub channels each log interface goes to (bit n: CANn; 0: the
     // UART channel). can0 to can4 go to CAN0 to CAN4 and uart to the UART
     // channel unless named here; "hub", the recorder's name for received
@@ -78,6 +78,8 @@ signals:
 private:
     std::optional<LogEntry> nextPlayable();
     std::optional<quint8> targetsFor(const QByteArray &interface) const;
+    bool plays(const LogEntry &entry) const;
+    qint64 playedGapUs(qint64 fromUs, qint64 toUs) const;
     void rewind();
     void schedule();
     void sendDue();
@@ -93,7 +95,7 @@ private:
 
     quint64 total = 0;
     quint64 sent = 0;
-    qint64 passLengthUs = 0;  // of the log's time in one pass, pauses cut
+    qint64 passLengthUs = 0;      // of the log's time in one pass, pauses cut
     std::optional<LogEntry> next; // read, not yet sent
     qint64 previousLogUs = -1;    // the log time of the frame before `next`
     qint64 virtualUs = 0;         // the log's time played, pauses cut

@@ -12,7 +12,7 @@
 
 #include <memory>
 
-constexpr int RecordFlushMs = 1000;         // milliseconds: the most a crash can lose
+constexpr int RecordFlushMs = 1000;        // milliseconds: the most a crash can lose
 constexpr int RecordBufferMax = 64 * 1024; // bytes; written at once beyond this
 
 // Writes frames to one log file at a time, in the format of its suffix

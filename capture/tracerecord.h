@@ -6,7 +6,7 @@
 
 #include <QtGlobal>
 
-constexpr quint32 NoInterval = 0xFFFFFFFFu; // the first frame of its ID on its channel
+constexpr quint32 NoInterval = 0xFFFFFFFFu;         // the first frame of its ID on its channel
 constexpr quint32 LongestInterval = NoInterval - 1; // microseconds; longer gaps show as this
 constexpr int TraceDataBytes = 8;
 
@@ -17,12 +17,12 @@ struct TraceRecord
 {
     enum Flag : quint8 { Sent = 1, Extended = 2, Remote = 4, Damaged = 8, Transparent = 16 };
 
-    qint64 timeUs = 0;             // microseconds since the epoch
+    qint64 timeUs = 0; // microseconds since the epoch
     quint32 id = 0;
     quint32 intervalUs = NoInterval;
     quint8 data[TraceDataBytes] = {};
-    quint8 length = 0;             // data bytes carried; more than 8 only in a damaged frame
-    quint8 interfaces = 0;         // where it was seen: bit k for InterfaceNames[k]
+    quint8 length = 0;     // data bytes carried; more than 8 only in a damaged frame
+    quint8 interfaces = 0; // where it was seen: bit k for InterfaceNames[k]
     quint8 flags = 0;
     quint8 reserved[5] = {};
 

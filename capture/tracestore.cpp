@@ -30,8 +30,8 @@ void TraceStore::append(const CanFrame &frame, bool damaged)
 // measure from.
 void TraceStore::setInterval(TraceRecord &record)
 {
-    const quint64 key = quint64(record.id) | (quint64(record.has(TraceRecord::Extended)) << 32)
-                        | (quint64(record.interfaces) << 33);
+    const quint64 key =
+        quint64(record.id) | (quint64(record.has(TraceRecord::Extended)) << 32) | (quint64(record.interfaces) << 33);
     auto it = lastOfId.find(key);
     if (it == lastOfId.end()) {
         if (lastOfId.size() >= IntervalIdsMax)
@@ -65,7 +65,7 @@ void TraceStore::portOpened(qint64 timeUs)
 
 qint64 TraceStore::originUs(quint64 serial) const
 {
-    const auto after = std::upper_bound(origins.begin(), origins.end(), serial,
-                                        [](quint64 s, const auto &o) { return s < o.first; });
+    const auto after =
+        std::upper_bound(origins.begin(), origins.end(), serial, [](quint64 s, const auto &o) { return s < o.first; });
     return after == origins.begin() ? 0 : (after - 1)->second;
 }

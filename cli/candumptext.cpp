@@ -1,7 +1,7 @@
 #include "cli/candumptext.h"
 
-#include "protocol/payloads.h"
 #include "logformats/candump.h"
+#include "protocol/payloads.h"
 
 // What a command line allows beyond a log line: dots between data bytes,
 // and a remote frame's r in either case.

@@ -32,7 +32,7 @@ extern "C" void onInterrupt(int)
 
 constexpr int PollMs = 20; // how often a wait looks at Ctrl-C
 
-constexpr int BitsPerByte = 10;   // start bit, 8 data bits, stop bit
+constexpr int BitsPerByte = 10;    // start bit, 8 data bits, stop bit
 constexpr int DrainMarginMs = 100; // milliseconds a driver may take beyond the line's time
 
 // What query takes: the channels, then the transparent settings.
@@ -215,8 +215,8 @@ ExitCode HubCli::query(const QStringList &targets)
         if (!answer)
             return noAnswer(QStringLiteral("查询配置（%1）").arg(queryName(k)));
         if (options.json) {
-            const QJsonObject object = answer->channel ? channelJson(*answer->channel)
-                                                       : transparentJson(*answer->transparent);
+            const QJsonObject object =
+                answer->channel ? channelJson(*answer->channel) : transparentJson(*answer->transparent);
             out << QJsonDocument(object).toJson(QJsonDocument::Compact) << Qt::endl;
         } else {
             for (const QString &line : answer->lines)
@@ -315,8 +315,8 @@ ExitCode HubCli::applyProfile(const QString &path)
 ExitCode HubCli::reset()
 {
     std::optional<bool> positive;
-    const auto connection = QObject::connect(&session, &HubSession::resetAcknowledged,
-                                             [&positive](bool ok) { positive = ok; });
+    const auto connection =
+        QObject::connect(&session, &HubSession::resetAcknowledged, [&positive](bool ok) { positive = ok; });
     session.requestReset();
     const bool answered = waitUntil([&positive] { return positive.has_value(); }, options.timeoutMs);
     QObject::disconnect(connection);

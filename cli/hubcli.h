@@ -22,11 +22,11 @@ struct CliOptions
     int baud = 115200;
     bool json = false;
     int timeoutMs = 2000;
-    quint8 targets = 1;   // --to, bit n: CANn
-    bool log = false;     // dump --log
-    int count = 0;        // 0: no end
-    int everyMs = 0;      // send --every
-    double seconds = 0;   // dump, record: 0 for no end
+    quint8 targets = 1; // --to, bit n: CANn
+    bool log = false;   // dump --log
+    int count = 0;      // 0: no end
+    int everyMs = 0;    // send --every
+    double seconds = 0; // dump, record: 0 for no end
     ReplayOptions replay;
 };
 

@@ -17,8 +17,8 @@ struct CliCommand
     const char *arguments; // as the usage shows them
     const char *help;      // lines apart by \n
     int minArgs;
-    int maxArgs;           // -1: any number
-    ArgumentCheck check;   // null: none beyond their number
+    int maxArgs;         // -1: any number
+    ArgumentCheck check; // null: none beyond their number
     ExitCode (*run)(HubCli &cli, const QStringList &args, const QString &link);
     // Closing the port discards what the line has not taken yet: a command
     // that ends with frames just sent leaves them to go out as the process
@@ -60,8 +60,7 @@ const CliCommand Commands[] = {
     {"record", "FILE", "frames sent and received to a candump log file", 1, 1, nullptr,
      [](HubCli &cli, const QStringList &args, const QString &) { return cli.record(args.first()); }},
     {"replay", "FILE", "a candump log played back to the hub (--speed, --fast,\n--loop, --max-pause, --map, --ids)", 1,
-     1, nullptr, [](HubCli &cli, const QStringList &args, const QString &) { return cli.replay(args.first()); },
-     true},
+     1, nullptr, [](HubCli &cli, const QStringList &args, const QString &) { return cli.replay(args.first()); }, true},
     {"bridge", "slcan", "the hub as an slcan adapter on a pseudo-terminal (--link PATH)", 1, 1, nullptr,
      [](HubCli &cli, const QStringList &args, const QString &link) { return cli.bridge(args.first(), link); }},
 };
@@ -129,7 +128,8 @@ int main(int argc, char *argv[])
     const QCommandLineOption map("map", "replay: a log interface to hub channels, as hub=can0,can1 (repeatable).",
                                  "IF=LIST");
     const QCommandLineOption ids("ids", "replay: only these IDs, as 100-1FF,321 (hex).", "LIST");
-    parser.addOptions({port, baud, json, timeout, to, every, count, seconds, log, link, speed, fast, loop, maxPause, map, ids});
+    parser.addOptions(
+        {port, baud, json, timeout, to, every, count, seconds, log, link, speed, fast, loop, maxPause, map, ids});
     parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("One of the commands below."),
                                  QStringLiteral("COMMAND [ARG...]"));
     if (!parser.parse(app.arguments()))
@@ -178,10 +178,11 @@ int main(int argc, char *argv[])
     for (const QString &route : parser.values(map)) {
         const int eq = int(route.indexOf(QLatin1Char('=')));
         const QString channels = route.mid(eq + 1);
-        const std::optional<quint8> mask = channels == QLatin1String("uart") ? std::optional<quint8>(0)
-                                                                              : parseCanTargets(channels);
+        const std::optional<quint8> mask =
+            channels == QLatin1String("uart") ? std::optional<quint8>(0) : parseCanTargets(channels);
         if (eq <= 0 || !mask)
-            return usageError(parser, QStringLiteral("--map takes an interface and channels, as hub=can0,can1 or vcan0=uart"));
+            return usageError(parser,
+                              QStringLiteral("--map takes an interface and channels, as hub=can0,can1 or vcan0=uart"));
         options.replay.routes.insert(route.left(eq).toLatin1(), *mask);
     }
     if (parser.isSet(ids)) {
@@ -196,7 +197,9 @@ int main(int argc, char *argv[])
     const QStringList rest = args.mid(1);
     const CliCommand *command = findCommand(name, int(rest.size()));
     if (!command)
-        return usageError(parser, name.isEmpty() ? QStringLiteral("no command") : QStringLiteral("what is \"%1\"?").arg(args.join(QLatin1Char(' '))));
+        return usageError(parser,
+                          name.isEmpty() ? QStringLiteral("no command")
+                                         : QStringLiteral("what is \"%1\"?").arg(args.join(QLatin1Char(' '))));
     // Arguments a command cannot take are found before the port is opened.
     if (command->check)
         if (const QString wrong = command->check(rest); !wrong.isEmpty())

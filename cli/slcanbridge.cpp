@@ -1,7 +1,7 @@
 #include "cli/slcanbridge.h"
 
-#include "protocol/payloads.h"
 #include "capture/capture.h"
+#include "protocol/payloads.h"
 #include "session/hubsession.h"
 #include "sim/ptyline.h"
 

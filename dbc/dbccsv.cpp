@@ -7,8 +7,7 @@ constexpr qint64 MicrosecondsPerSecond = 1000000;
 void appendField(QByteArray &out, const QString &field)
 {
     const QByteArray bytes = field.toUtf8();
-    const bool quoted = bytes.contains(',') || bytes.contains('"') || bytes.contains('\n')
-                        || bytes.contains('\r');
+    const bool quoted = bytes.contains(',') || bytes.contains('"') || bytes.contains('\n') || bytes.contains('\r');
     if (!quoted) {
         out += bytes;
         return;

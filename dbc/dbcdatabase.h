@@ -32,7 +32,7 @@
 
 struct DbcSignal
 {
-    enum class ByteOrder : quint8 { Intel, Motorola }; // @1, @0
+    enum class ByteOrder : quint8 { Intel, Motorola };                // @1, @0
     enum class Multiplex : quint8 { None, Multiplexor, Multiplexed }; // "", M, mN
 
     QString name;

@@ -105,8 +105,7 @@ std::optional<quint64> signalBits(const DbcSignal &signal, const quint8 *data, i
 {
     if (signal.length < 1 || signal.length > 64 || signal.startBit < 0 || lastByte(signal) >= length)
         return std::nullopt;
-    return signal.byteOrder == DbcSignal::ByteOrder::Intel ? intelBits(signal, data)
-                                                           : motorolaBits(signal, data);
+    return signal.byteOrder == DbcSignal::ByteOrder::Intel ? intelBits(signal, data) : motorolaBits(signal, data);
 }
 
 QVector<DecodedSignal> decodeSignals(const DbcMessage &message, const quint8 *data, int length)
@@ -119,8 +118,7 @@ QVector<DecodedSignal> decodeSignals(const DbcMessage &message, const quint8 *da
     if (multiplexor)
         selector = signalBits(*multiplexor, data, length);
     for (const DbcSignal &s : message.signalList) {
-        if (s.multiplex == DbcSignal::Multiplex::Multiplexed
-            && (!selector || *selector != s.multiplexValue))
+        if (s.multiplex == DbcSignal::Multiplex::Multiplexed && (!selector || *selector != s.multiplexValue))
             continue;
         decoded.append(decodeOne(s, data, length));
     }

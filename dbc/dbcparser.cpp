@@ -76,8 +76,11 @@ class Parser
 {
 public:
     explicit Parser(const QByteArray &text)
-        : p(text.constData()), end(text.constData() + text.size()), lineStart(p)
-    {}
+        : p(text.constData())
+        , end(text.constData() + text.size())
+        , lineStart(p)
+    {
+    }
 
     QVector<DbcMessage> run();
 
@@ -93,7 +96,11 @@ private:
     // The cursor
     [[noreturn]] void fail(const QString &expected) const { failAt(p, expected); }
     [[noreturn]] void failAt(const char *at, const QString &expected) const;
-    void newLine() { ++line; lineStart = p + 1; }
+    void newLine()
+    {
+        ++line;
+        lineStart = p + 1;
+    }
     void skipSpace();
     void skipLineSpace();
     bool atLineEnd() const { return p == end || *p == '\n' || *p == '\r'; }
@@ -256,7 +263,8 @@ QString Parser::string()
         }
     }
     if (p == end)
-        throw Failure{openLine, int(open - openLineStart) + 1, QCoreApplication::translate("DbcParser", "以“\"”结束的字符串")};
+        throw Failure{openLine, int(open - openLineStart) + 1,
+                      QCoreApplication::translate("DbcParser", "以“\"”结束的字符串")};
     const char *close = p++;
     if (!escaped)
         return textOf(begin, close - begin);
@@ -533,7 +541,11 @@ QString DbcError::text() const
 {
     if (line == 0)
         return QStringLiteral("%1：%2").arg(fileName, expected);
-    return QCoreApplication::translate("DbcParser", "%1 第%2行第%3列：应为%4").arg(fileName).arg(line).arg(column).arg(expected);
+    return QCoreApplication::translate("DbcParser", "%1 第%2行第%3列：应为%4")
+        .arg(fileName)
+        .arg(line)
+        .arg(column)
+        .arg(expected);
 }
 
 DbcLoad DbcDatabase::parse(const QByteArray &text, const QString &fileName)

@@ -66,7 +66,7 @@ public:
     {
         enum Kind { Frame, Unreadable, End };
         Kind kind = End;
-        LogEntry entry;   // a Frame
+        LogEntry entry;     // a Frame
         int lineNumber = 0; // where an Unreadable part starts (its line, in a text format)
         QByteArray text;    // what it holds, cut short
     };

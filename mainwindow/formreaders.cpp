@@ -106,8 +106,8 @@ std::optional<QChar> strayCharacter(const QString &text)
         const QChar c = text.at(i);
         if (isHexDigit(c) || isSeparator(c))
             continue;
-        const bool prefix = (c == QLatin1Char('x') || c == QLatin1Char('X')) && i > 0 && text.at(i - 1) == QLatin1Char('0')
-            && (i == 1 || isSeparator(text.at(i - 2)));
+        const bool prefix = (c == QLatin1Char('x') || c == QLatin1Char('X')) && i > 0
+            && text.at(i - 1) == QLatin1Char('0') && (i == 1 || isSeparator(text.at(i - 2)));
         if (!prefix)
             return c;
     }
@@ -272,7 +272,8 @@ TypedFrame readLinkFrame(const Ui::MainWindow &ui)
     const IdChoice type = idChoice(*ui.FrameType);
     const int format = chosen(*ui.FrameFormat); // "Dataframe", "RemoteFrame"
     if (type == IdChoice::NotChosen || format <= 0 || ui.FrameID->text() == QLatin1String(" "))
-        return {std::nullopt, 0, QCoreApplication::translate("FormReaders", "Please Check the FrameFormat and FrameID")};
+        return {std::nullopt, 0,
+                QCoreApplication::translate("FormReaders", "Please Check the FrameFormat and FrameID")};
     const bool extended = type == IdChoice::Extended;
     const bool remote = format == 2;
     if (const std::optional<QChar> c = strayCharacter(ui.FrameID->text()))
@@ -290,11 +291,13 @@ TypedFrame readLinkFrame(const Ui::MainWindow &ui)
         data = decodeHexInput(dataText);
         if (value > (extended ? ExtendedIdMask : StandardIdMask))
             return {std::nullopt, 0,
-                    extended ? QCoreApplication::translate("FormReaders", "输入扩展帧ID超出范围") : QCoreApplication::translate("FormReaders", "输入标准帧ID超出范围")};
+                    extended ? QCoreApplication::translate("FormReaders", "输入扩展帧ID超出范围")
+                             : QCoreApplication::translate("FormReaders", "输入标准帧ID超出范围")};
     }
     if (idBytes.size() != idByteCount(extended))
         return {std::nullopt, 0,
-                extended ? QCoreApplication::translate("FormReaders", "扩展帧ID长度和帧类型不匹配") : QCoreApplication::translate("FormReaders", "标准帧ID长度和帧类型不匹配")};
+                extended ? QCoreApplication::translate("FormReaders", "扩展帧ID长度和帧类型不匹配")
+                         : QCoreApplication::translate("FormReaders", "标准帧ID长度和帧类型不匹配")};
     if (data.size() > MaxCanDataBytes)
         return {std::nullopt, 0, QCoreApplication::translate("FormReaders", "数据长度超过8")};
 

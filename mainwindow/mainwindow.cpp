@@ -7,8 +7,8 @@
 #include "mainwindow/sendlistwindow.h"
 #include "mainwindow/windowstatus.h"
 #include "session/portfailure.h"
-#include "widgets/dialogs.h"
 #include "trace/tracewindow.h"
+#include "widgets/dialogs.h"
 
 #include "ui_mainwindow.h"
 
@@ -25,6 +25,7 @@ struct ChannelMessages
     const char *interval;
 };
 
+// clang-format off
 constexpr ChannelMessages ChannelSaveMessages[CanChannelCount] = {
     {QT_TRANSLATE_NOOP("MainWindow", "请选择FrameType"),
      QT_TRANSLATE_NOOP("MainWindow", "请选择CheckMode"),
@@ -42,6 +43,7 @@ constexpr ChannelMessages ChannelSaveMessages[CanChannelCount] = {
      QT_TRANSLATE_NOOP("MainWindow", "请检查CheckMode"),
      QT_TRANSLATE_NOOP("MainWindow", "请检查时间设置")},
 };
+// clang-format on
 
 } // namespace
 
@@ -94,13 +96,15 @@ MainWindow::~MainWindow()
 
 void MainWindow::connectSession()
 {
-    connect(&hub, &HubSession::statusLine, this, [this](const QString &line) { receiveWindow->appendStatusLine(line); });
+    connect(&hub, &HubSession::statusLine, this,
+            [this](const QString &line) { receiveWindow->appendStatusLine(line); });
     connect(&hub, &HubSession::frameEchoed, this, [this](const QString &text) { receiveWindow->appendEcho(text); });
     connect(&hub, &HubSession::readStarted, this, [this](int waitedMs) {
         frameLog->beginRead();
         receiveWindow->holdRepaint(waitedMs);
     });
-    connect(&hub, &HubSession::bytesShown, this, [this](const QByteArray &read) { receiveWindow->showReceivedBytes(read); });
+    connect(&hub, &HubSession::bytesShown, this,
+            [this](const QByteArray &read) { receiveWindow->showReceivedBytes(read); });
     connect(&hub, &HubSession::readFinished, this, [this] { frameLog->endRead(); });
     connect(receiveWindow.get(), &ReceiveWindow::repaintDue, this, [this] { frameLog->flush(); });
     connect(&hub, &HubSession::frameLogged, this,

@@ -9,10 +9,10 @@
 #include <QAbstractTextDocumentLayout>
 #include <QImage>
 #include <QScrollBar>
-#include <QTextEdit>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextEdit>
 #include <QTextOption>
 
 #if defined(__GLIBC__)
@@ -84,8 +84,8 @@ ReceiveWindow::ReceiveWindow(QTextEdit *view, const QList<QWidget *> &alsoHeld, 
     , view(view)
     , held(alsoHeld)
     , layoutMetrics(new ScreenMetrics(
-          view->viewport(),
-          [doc = view->document()] { doc->markContentsDirty(0, doc->characterCount()); }, view->document()))
+          view->viewport(), [doc = view->document()] { doc->markContentsDirty(0, doc->characterCount()); },
+          view->document()))
     , hexShaping(view->document()->defaultFont())
 {
     // An undo step per read would keep every line ever shown.

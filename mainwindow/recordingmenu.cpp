@@ -30,7 +30,8 @@ QString shownPath(const QString &path)
 // fails where nobody looks at the window; the terminal keeps the line.
 void tellTerminal(const QString &message)
 {
-    QTextStream(stderr) << QCoreApplication::applicationName() << QCoreApplication::translate("MainWindow", "：") << message << Qt::endl;
+    QTextStream(stderr) << QCoreApplication::applicationName() << QCoreApplication::translate("MainWindow", "：")
+                        << message << Qt::endl;
 }
 
 } // namespace
@@ -123,7 +124,8 @@ void MainWindow::recordingFailed(const QString &reason)
     status->recordingStopped();
     receiveWindow->appendStatusLine(recordingStoppedLine());
     updateRecordingActions();
-    const QString message = tr("记录文件 %1 写入失败：%2，记录已停止").arg(shownPath(capture.recorder().fileName()), reason);
+    const QString message =
+        tr("记录文件 %1 写入失败：%2，记录已停止").arg(shownPath(capture.recorder().fileName()), reason);
     tellTerminal(message);
     QTimer::singleShot(0, this, [this, message] { showError(message); });
 }
@@ -207,7 +209,8 @@ void MainWindow::showReceiveWindowMenu(const QPoint &pos)
 
 void MainWindow::saveReceiveText()
 {
-    const QString path = dialogs->saveFileName(this, tr("保存为文本"), dialogFolder(), tr("文本文件 (*.txt);;所有文件 (*)"));
+    const QString path =
+        dialogs->saveFileName(this, tr("保存为文本"), dialogFolder(), tr("文本文件 (*.txt);;所有文件 (*)"));
     if (path.isEmpty())
         return;
     QFile file(path);

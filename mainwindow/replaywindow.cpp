@@ -7,8 +7,8 @@
 #include <QCheckBox>
 #include <QDateTime>
 #include <QDir>
-#include <QFileInfo>
 #include <QDoubleSpinBox>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -163,9 +163,8 @@ bool ReplayWindow::start()
         return false;
     }
     connect(replay.get(), &LogReplay::finished, this, &ReplayWindow::finished);
-    connect(replay.get(), &LogReplay::lineOverloaded, this, [this] {
-        overloaded = tr("速度太快：超出了串口的速率，按串口的速度回放");
-    });
+    connect(replay.get(), &LogReplay::lineOverloaded, this,
+            [this] { overloaded = tr("速度太快：超出了串口的速率，按串口的速度回放"); });
     overloaded.clear();
     bar->setRange(0, int(qMin<quint64>(replay->framesTotal(), quint64(INT_MAX))));
     bar->setValue(0);
@@ -210,10 +209,10 @@ void ReplayWindow::showProgress()
     const double elapsed = (QDateTime::currentMSecsSinceEpoch() - startedMs) / 1000.0;
     status->setText(overloaded + (overloaded.isEmpty() ? QString() : tr("；"))
                     + tr("已发送 %1/%2 帧，已用 %3 秒，剩余 %4 秒")
-                        .arg(replay->framesSent())
-                        .arg(total)
-                        .arg(elapsed, 0, 'f', 1)
-                        .arg(replay->remainingUs() / 1e6, 0, 'f', 1));
+                          .arg(replay->framesSent())
+                          .arg(total)
+                          .arg(elapsed, 0, 'f', 1)
+                          .arg(replay->remainingUs() / 1e6, 0, 'f', 1));
 }
 
 void ReplayWindow::finished()

@@ -19,6 +19,7 @@ namespace {
 // How often the sent counts are brought up to date while rows run.
 constexpr int RefreshMs = 250;
 
+// clang-format off
 const char *const Headers[SendListWindow::ColumnCount] = {
     QT_TRANSLATE_NOOP("SendListWindow", "启用"),
     QT_TRANSLATE_NOOP("SendListWindow", "ID"),
@@ -30,6 +31,7 @@ const char *const Headers[SendListWindow::ColumnCount] = {
     QT_TRANSLATE_NOOP("SendListWindow", "次数"),
     QT_TRANSLATE_NOOP("SendListWindow", "已发送"),
 };
+// clang-format on
 
 bool isHex(const QString &text)
 {
@@ -101,9 +103,8 @@ SendListWindow::SendListWindow(HubSession &session, QWidget *parent)
     refresh.setInterval(RefreshMs);
     connect(&refresh, &QTimer::timeout, this, &SendListWindow::refreshCounts);
     connect(&sends, &SendList::rowStopped, this, &SendListWindow::refreshCounts);
-    connect(&sends, &SendList::lineOverloaded, this, [this] {
-        status->setText(tr("周期太短：这些帧超出了串口的速率，按串口的速度发送"));
-    });
+    connect(&sends, &SendList::lineOverloaded, this,
+            [this] { status->setText(tr("周期太短：这些帧超出了串口的速率，按串口的速度发送")); });
 }
 
 void SendListWindow::addRow()

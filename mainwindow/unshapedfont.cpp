@@ -73,8 +73,7 @@ Glyphs laidOut(const QFont &font, const QString &text, const QVector<QTextLayout
 
 // The runs of a text of `length` characters that `spans` leaves unshaped
 // and those it shapes, in order: run(start, length, shaped).
-template <typename Run>
-void forEachRun(int length, const QVector<int> &spans, Run run)
+template <typename Run> void forEachRun(int length, const QVector<int> &spans, Run run)
 {
     int at = 0;
     for (int i = 0; i < spans.size(); i += 2) {

@@ -30,7 +30,11 @@ constexpr int BorderAllowance = 8; // pixels
 class FirstShowBound : public QObject
 {
 public:
-    FirstShowBound(const QSize &bound, QWidget *window) : QObject(window), bound(bound) {}
+    FirstShowBound(const QSize &bound, QWidget *window)
+        : QObject(window)
+        , bound(bound)
+    {
+    }
 
     bool eventFilter(QObject *watched, QEvent *event) override
     {

@@ -89,8 +89,8 @@ CanFrame decodeChunk(const QByteArray &chunk, int offset, bool lowByteFirst)
     if (chunk.size() < idCount)
         return frame;
     const quint8 *bytes = frameData(chunk);
-    const quint32 field = (lowByteFirst && !frame.extended) ? quint32(bytes[0]) | quint32(bytes[1]) << 8
-                                                            : bigEndian(bytes, idCount);
+    const quint32 field =
+        (lowByteFirst && !frame.extended) ? quint32(bytes[0]) | quint32(bytes[1]) << 8 : bigEndian(bytes, idCount);
     frame.id = field >> offsetBits(offset);
     frame.data = chunk.mid(idCount);
     return frame;

@@ -37,7 +37,10 @@ bool HubSession::handleAcknowledgement(const quint8 *sentFrame, QByteArray &repl
 bool HubSession::channelAcknowledged(const QByteArray &sent, QByteArray &reply)
 {
     int k = 0;
-    while (k < ChannelCount && !(s.channelReplyPending[k] && s.channelFrames[k][ChannelSettingsField::ChannelNoPos] == quint8(reply.at(ChannelSettingsField::ChannelNoPos))))
+    while (k < ChannelCount
+           && !(s.channelReplyPending[k]
+                && s.channelFrames[k][ChannelSettingsField::ChannelNoPos]
+                    == quint8(reply.at(ChannelSettingsField::ChannelNoPos))))
         ++k;
     if (k == ChannelCount)
         return false;

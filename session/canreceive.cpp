@@ -2,7 +2,6 @@
 #include "session/hubsession.h"
 #include "session/receivebounds.h"
 
-
 // Every search goes on after the frame or the false start just passed over,
 // and `end` is searched for again only once the search has passed it, so one
 // call reads each byte a bounded number of times whatever the bytes are.

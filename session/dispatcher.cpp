@@ -137,8 +137,8 @@ void HubSession::holdIncomplete(int start, int readLength)
 // is pass-through data, even one that holds a well-formed link frame.
 bool HubSession::onlyRawDataExpected() const
 {
-    return s.transparentOn && !s.transReplyPending && !s.channelSaveActive && !s.versionReplyPending && !s.queryReplyPending
-        && !s.resetReplyPending;
+    return s.transparentOn && !s.transReplyPending && !s.channelSaveActive && !s.versionReplyPending
+        && !s.queryReplyPending && !s.resetReplyPending;
 }
 
 // This run's bytes that no frame took move to transRxBuffer.

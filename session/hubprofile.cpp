@@ -101,7 +101,8 @@ public:
             if (mode == QLatin1String(CheckModeNames[code]))
                 channel->checkMode = code;
         if (channel->checkMode == 0)
-            return fail(where + QStringLiteral(".checkMode"), QStringLiteral("\"once\", \"cycle\" or \"none\" is expected"));
+            return fail(where + QStringLiteral(".checkMode"),
+                        QStringLiteral("\"once\", \"cycle\" or \"none\" is expected"));
         const int interval = object.value(QStringLiteral("checkInterval")).toInt(-1);
         if (interval < 21 || interval > 65534)
             return fail(where + QStringLiteral(".checkInterval"), QStringLiteral("21 to 65534 is expected"));
@@ -119,10 +120,11 @@ bool HubProfile::operator==(const HubProfile &o) const
         const auto &b = o.channels[size_t(k)];
         if (a.has_value() != b.has_value())
             return false;
-        if (a && (a->rateCode != b->rateCode || a->routeMask != b->routeMask
-                  || (k != UartChannel
-                      && (a->extended != b->extended || a->checkMode != b->checkMode
-                          || a->checkInterval != b->checkInterval))))
+        if (a
+            && (a->rateCode != b->rateCode || a->routeMask != b->routeMask
+                || (k != UartChannel
+                    && (a->extended != b->extended || a->checkMode != b->checkMode
+                        || a->checkInterval != b->checkInterval))))
             return false;
     }
     return transparent.open == o.transparent.open && transparent.extended == o.transparent.extended
@@ -153,7 +155,8 @@ std::optional<quint8> parseCanTargets(const QString &text)
 QJsonObject channelProfileJson(int k, const ChannelProfile &c)
 {
     QJsonObject channel;
-    channel.insert(k == UartChannel ? QStringLiteral("baudrate") : QStringLiteral("bitrate"), channelRate(k, c.rateCode));
+    channel.insert(k == UartChannel ? QStringLiteral("baudrate") : QStringLiteral("bitrate"),
+                   channelRate(k, c.rateCode));
     channel.insert(QStringLiteral("routes"), channelNamesJson(c.routeMask, ChannelCount));
     if (k != UartChannel) {
         channel.insert(QStringLiteral("idType"), idTypeName(c.extended));
@@ -231,7 +234,8 @@ std::optional<HubProfile> parseProfile(const QByteArray &json, QString *error)
         reader.idType(transparent, QStringLiteral("transparent"), &profile.transparent.extended);
         const int offset = transparent.value(QStringLiteral("offset")).toInt(-1);
         if (offset < 0 || offset > (profile.transparent.extended ? 3 : 5))
-            reader.fail(QStringLiteral("transparent.offset"), QStringLiteral("0 to 5 (standard) or 0 to 3 (extended) is expected"));
+            reader.fail(QStringLiteral("transparent.offset"),
+                        QStringLiteral("0 to 5 (standard) or 0 to 3 (extended) is expected"));
         profile.transparent.offset = offset;
     }
     if (reader.error.isEmpty())

@@ -44,13 +44,13 @@ struct HubState
     bool channelSaveActive = false;
     bool queryReplyPending = false;
     bool resetReplyPending = false;
-    qint32 configStep = 0;   // the channel frame in flight during a save
-    quint32 frameCount = 0;  // number of the last frame logged
+    qint32 configStep = 0;    // the channel frame in flight during a save
+    quint32 frameCount = 0;   // number of the last frame logged
     qint32 transIdOffset = 0; // ID bit offset of the last transparent setting sent
 
     // What the window shows, which the receive path obeys.
-    bool receiveDisplayOn = true; // "开始/停止": bytes shown, and CAN frames decoded
-    bool sendWindowBlank = false; // the send window holds exactly one space
+    bool receiveDisplayOn = true;                  // "开始/停止": bytes shown, and CAN frames decoded
+    bool sendWindowBlank = false;                  // the send window holds exactly one space
     IdChoice transFrameType = IdChoice::NotChosen; // TransFrameType: how raw bytes are cut
     TransSwitchChoice transSwitch = TransSwitchChoice::NotChosen; // TransSwitch: the mode an acknowledgement takes
 

@@ -37,8 +37,9 @@ QString openFailureReason(const QSerialPort &port, const QString &listedName)
         reason = QCoreApplication::translate("PortFailure", "找不到端口 %1。");
         break;
     case QSerialPort::PermissionError:
-        reason = openDeniedToUser(port, listedName) ? QCoreApplication::translate("PortFailure", "没有打开端口 %1 的权限。")
-                                        : QCoreApplication::translate("PortFailure", "端口 %1 正被其他程序占用。");
+        reason = openDeniedToUser(port, listedName)
+            ? QCoreApplication::translate("PortFailure", "没有打开端口 %1 的权限。")
+            : QCoreApplication::translate("PortFailure", "端口 %1 正被其他程序占用。");
         break;
     default:
         reason = QCoreApplication::translate("PortFailure", "端口 %1 打不开。");
@@ -49,5 +50,7 @@ QString openFailureReason(const QSerialPort &port, const QString &listedName)
 
 QString permissionHint()
 {
-    return QCoreApplication::translate("PortFailure", "在 Debian 上，只有 dialout 组的用户能打开串口：运行 sudo adduser $USER dialout，然后重新登录。");
+    return QCoreApplication::translate(
+        "PortFailure",
+        "在 Debian 上，只有 dialout 组的用户能打开串口：运行 sudo adduser $USER dialout，然后重新登录。");
 }

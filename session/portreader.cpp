@@ -34,7 +34,8 @@ std::optional<OpenFailure> PortReader::open(const LineSettings &settings)
     serial->setPortName(settings.portName);
     serial->setReadBufferSize(RxPortBufferBytes);
     if (!serial->open(QIODevice::ReadWrite)) {
-        OpenFailure failure{openFailureReason(*serial, settings.portName), openDeniedToUser(*serial, settings.portName)};
+        OpenFailure failure{openFailureReason(*serial, settings.portName),
+                            openDeniedToUser(*serial, settings.portName)};
         delete serial;
         serial = nullptr;
         return failure;
@@ -45,7 +46,8 @@ std::optional<OpenFailure> PortReader::open(const LineSettings &settings)
     serial->setStopBits(settings.stopBits);
     serial->setFlowControl(QSerialPort::NoFlowControl);
     connect(serial, &QSerialPort::readyRead, this, &PortReader::com_delay);
-    connect(serial, &QSerialPort::errorOccurred, this, [this](QSerialPort::SerialPortError error) { onPortError(error); });
+    connect(serial, &QSerialPort::errorOccurred, this,
+            [this](QSerialPort::SerialPortError error) { onPortError(error); });
     return std::nullopt;
 }
 

@@ -11,7 +11,7 @@ namespace {
 using namespace ChannelSettingsField;
 using namespace TransparentField;
 
-
+// clang-format off
 constexpr const char *ChannelTexts[ChannelCount] = {
     QT_TRANSLATE_NOOP("HubSession", "CAN通道0"),
     QT_TRANSLATE_NOOP("HubSession", "CAN通道1"),
@@ -20,7 +20,9 @@ constexpr const char *ChannelTexts[ChannelCount] = {
     QT_TRANSLATE_NOOP("HubSession", "CAN通道4"),
     QT_TRANSLATE_NOOP("HubSession", "UART通道"),
 };
+// clang-format on
 
+// clang-format off
 constexpr const char *CanRateTexts[RateCodeCount] = {
     QT_TRANSLATE_NOOP("HubSession", "CAN波特率：5Kbps"),
     QT_TRANSLATE_NOOP("HubSession", "CAN波特率:10Kbps"),
@@ -32,7 +34,9 @@ constexpr const char *CanRateTexts[RateCodeCount] = {
     QT_TRANSLATE_NOOP("HubSession", "CAN波特率:250Kbps"),
     QT_TRANSLATE_NOOP("HubSession", "CAN波特率:500Kbps"),
 };
+// clang-format on
 
+// clang-format off
 constexpr const char *UartRateTexts[RateCodeCount] = {
     QT_TRANSLATE_NOOP("HubSession", "CAN波特率:4800bps"),
     QT_TRANSLATE_NOOP("HubSession", "CAN波特率:9600bps"),
@@ -44,6 +48,7 @@ constexpr const char *UartRateTexts[RateCodeCount] = {
     QT_TRANSLATE_NOOP("HubSession", "CAN波特率:230400bps"),
     QT_TRANSLATE_NOOP("HubSession", "CAN波特率:256000bps"),
 };
+// clang-format on
 
 struct RouteText
 {
@@ -52,6 +57,7 @@ struct RouteText
 };
 
 // One per routeMask bit, CAN0 to CAN4 and then the serial side.
+// clang-format off
 constexpr RouteText RouteTexts[ChannelCount] = {
     {QT_TRANSLATE_NOOP("HubSession", "转发都CAN0"), QT_TRANSLATE_NOOP("HubSession", "不转发到CAN0")},
     {QT_TRANSLATE_NOOP("HubSession", "转发都CAN1"), QT_TRANSLATE_NOOP("HubSession", "不转发到CAN1")},
@@ -60,16 +66,20 @@ constexpr RouteText RouteTexts[ChannelCount] = {
     {QT_TRANSLATE_NOOP("HubSession", "转发都CAN4"), QT_TRANSLATE_NOOP("HubSession", "不转发到CAN4")},
     {QT_TRANSLATE_NOOP("HubSession", "转发到串口"), QT_TRANSLATE_NOOP("HubSession", "不转发到串口")},
 };
+// clang-format on
 
 // Indexed by the frame mode without its extended bit; 0 names no mode.
+// clang-format off
 constexpr const char *CheckModeTexts[] = {
     nullptr,
     QT_TRANSLATE_NOOP("HubSession", "单次检查模式"),
     QT_TRANSLATE_NOOP("HubSession", "循环检查模式"),
     QT_TRANSLATE_NOOP("HubSession", "无检查模式"),
 };
+// clang-format on
 static_assert(std::size(CheckModeTexts) == NoCheck + 1, "one text per check mode code");
 
+// clang-format off
 constexpr const char *BusStateTexts[] = {
     QT_TRANSLATE_NOOP("HubSession", "总线检查状态"),
     QT_TRANSLATE_NOOP("HubSession", "正常通信状态"),
@@ -77,6 +87,7 @@ constexpr const char *BusStateTexts[] = {
     QT_TRANSLATE_NOOP("HubSession", "线路反接状态"),
     QT_TRANSLATE_NOOP("HubSession", "线路未连接状态"),
 };
+// clang-format on
 
 template <std::size_t N> const char *textFor(const char *const (&table)[N], quint8 value)
 {
@@ -93,7 +104,10 @@ QString frameTypeText(quint8 byte)
 class ReplyLines
 {
 public:
-    explicit ReplyLines(const QByteArray &reply) : reply(reply) {}
+    explicit ReplyLines(const QByteArray &reply)
+        : reply(reply)
+    {
+    }
 
     bool has(int pos) const { return pos < reply.size(); }
     quint8 at(int pos) const { return quint8(reply.at(pos)); }
@@ -126,7 +140,8 @@ QStringList channelSettingsLines(const QByteArray &reply)
         r.add(textFor(CheckModeTexts, quint8(r.at(FrameModePos) & CheckModeMask)));
     }
     if (r.has(CheckIntervalPos + 1))
-        r.add(QCoreApplication::translate("HubSession", "检查时间为0x") + QString::fromLatin1(reply.mid(CheckIntervalPos, 2).toHex()));
+        r.add(QCoreApplication::translate("HubSession", "检查时间为0x")
+              + QString::fromLatin1(reply.mid(CheckIntervalPos, 2).toHex()));
     if (r.has(BusStatePos))
         r.add(textFor(BusStateTexts, r.at(BusStatePos)));
     return r.lines;
@@ -137,7 +152,7 @@ QStringList transparentSettingsLines(const QByteArray &reply)
     ReplyLines r(reply);
     if (r.has(TransModePos))
         r.add((r.at(TransModePos) & TransparentOnBit) ? QT_TRANSLATE_NOOP("HubSession", "开启透传")
-                                                       : QT_TRANSLATE_NOOP("HubSession", "关闭透传"));
+                                                      : QT_TRANSLATE_NOOP("HubSession", "关闭透传"));
     if (r.has(TransIdTypePos))
         r.add(frameTypeText(r.at(TransIdTypePos)));
     if (r.has(IdOffsetPos)) {
@@ -171,7 +186,7 @@ void HubSession::handleQueryReply(QByteArray &reply)
         report.busState = at(BusStatePos);
         emit channelSettingsRead(report);
     } else if (!channelReply && reply.size() > IdOffsetPos) {
-        emit transparentSettingsRead({bool(at(TransModePos) & TransparentOnBit), bool(at(TransIdTypePos) & ExtendedIdBit),
-                                      at(IdOffsetPos)});
+        emit transparentSettingsRead(
+            {bool(at(TransModePos) & TransparentOnBit), bool(at(TransIdTypePos) & ExtendedIdBit), at(IdOffsetPos)});
     }
 }

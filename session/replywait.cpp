@@ -10,9 +10,12 @@ struct ReplyCommand
 
 // Which request a reply answers, by its command byte.
 constexpr ReplyCommand ReplyCommands[] = {
-    {Command::FirmwareVersion, Request::Version},    {Command::ChannelQuery, Request::Query},
-    {Command::TransparentQuery, Request::Query},     {Command::ChannelSettings, Request::ChannelSave},
-    {Command::TransparentSetting, Request::TransparentSetting}, {Command::SystemReset, Request::Reset},
+    {Command::FirmwareVersion, Request::Version},
+    {Command::ChannelQuery, Request::Query},
+    {Command::TransparentQuery, Request::Query},
+    {Command::ChannelSettings, Request::ChannelSave},
+    {Command::TransparentSetting, Request::TransparentSetting},
+    {Command::SystemReset, Request::Reset},
 };
 
 } // namespace
@@ -24,7 +27,7 @@ void HubSession::initReplyWaits()
         replyWaits[k].setSingleShot(true);
         connect(&replyWaits[k], &QTimer::timeout, this, [this, k] {
             emit statusLine(tr("集线器%1秒内没有应答：").arg(ReplyWaitMs / 1000) + replyWaitNames[k]
-                             + QStringLiteral("\r\n"));
+                            + QStringLiteral("\r\n"));
         });
     }
 }

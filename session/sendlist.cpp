@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr int BitsPerByte = 10;    // start bit, 8 data bits, stop bit
+constexpr int BitsPerByte = 10; // start bit, 8 data bits, stop bit
 constexpr qint64 MicrosPerMs = 1000;
 
 } // namespace

@@ -17,7 +17,7 @@ struct SendListRow
     CanFrame frame;
     quint8 targets = 0x01; // bit n: CANn
     int periodMs = 100;
-    int count = 0;         // sends before it stops; 0: until stopped
+    int count = 0; // sends before it stops; 0: until stopped
     bool enabled = true;
 };
 

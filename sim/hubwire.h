@@ -14,7 +14,6 @@
 // false start, so garbage cannot make the reader wait for hundreds of bytes.
 constexpr int MaxRequestPayload = 32;
 
-
 // The 0x41 frame that passes `frame` to the PC; byte 6 is `channel`.
 QByteArray canFrameMessage(const CanFrame &frame, quint8 channel);
 

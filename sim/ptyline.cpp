@@ -12,7 +12,8 @@ constexpr int PeerPollMs = 20; // how often a line without a peer is looked at
 constexpr int ReadChunk = 4096;
 } // namespace
 
-PtyLine::PtyLine(QObject *parent) : QObject(parent)
+PtyLine::PtyLine(QObject *parent)
+    : QObject(parent)
 {
     const RawPty pty = openRawPty();
     if (pty.masterFd < 0) {

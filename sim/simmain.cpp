@@ -52,12 +52,10 @@ int main(int argc, char *argv[])
         return 2;
     }
     if (parser.isSet(verbose)) {
-        QObject::connect(&hub, &SimulatedHub::commandReceived, [&err](quint8, const QByteArray &frame) {
-            err << "frame " << hexText(frame) << Qt::endl;
-        });
-        QObject::connect(&hub, &SimulatedHub::rawFrameReceived, [&err](const QByteArray &bytes) {
-            err << "raw   " << hexText(bytes) << Qt::endl;
-        });
+        QObject::connect(&hub, &SimulatedHub::commandReceived,
+                         [&err](quint8, const QByteArray &frame) { err << "frame " << hexText(frame) << Qt::endl; });
+        QObject::connect(&hub, &SimulatedHub::rawFrameReceived,
+                         [&err](const QByteArray &bytes) { err << "raw   " << hexText(bytes) << Qt::endl; });
     }
 
     QTextStream out(stdout);

@@ -15,7 +15,9 @@ QByteArray payloadOf(const QByteArray &frame)
 
 } // namespace
 
-SimulatedHub::SimulatedHub(QObject *parent) : QObject(parent), line(new PtyLine(this))
+SimulatedHub::SimulatedHub(QObject *parent)
+    : QObject(parent)
+    , line(new PtyLine(this))
 {
     qRegisterMetaType<CanFrame>();
     busStates.fill(NormalBusState);

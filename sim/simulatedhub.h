@@ -47,9 +47,9 @@ public:
     // CAN frames the hub passes on.
     struct Faults
     {
-        int splitPieces = 0;  // 2 or more: a reply goes out in that many pieces
-        int splitGapMs = 30;  // between pieces; the window's quiet time is 10 ms
-        int replyDelayMs = 0; // before the first byte of every reply
+        int splitPieces = 0;       // 2 or more: a reply goes out in that many pieces
+        int splitGapMs = 30;       // between pieces; the window's quiet time is 10 ms
+        int replyDelayMs = 0;      // before the first byte of every reply
         bool negativeEcho = false; // echoes carry their last payload byte XOR 1
         bool noReplies = false;    // commands take effect but are not answered
         QByteArray garbage;        // sent after every frame

@@ -33,7 +33,8 @@ void addShotOptions(QCommandLineParser &parser)
 {
     parser.setApplicationDescription(QStringLiteral("Screenshots of the window on the simulated hub."));
     addSimOptions(parser, QStringLiteral("2"));
-    parser.addPositionalArgument(QStringLiteral("folder"), QStringLiteral("Where window-<lang>.png and statusbar-<lang>.png go."));
+    parser.addPositionalArgument(QStringLiteral("folder"),
+                                 QStringLiteral("Where window-<lang>.png and statusbar-<lang>.png go."));
 }
 
 // What the display shows of the widget: QWidget::grab() renders the nested

@@ -11,6 +11,7 @@
 
 namespace {
 
+// clang-format off
 const char *const FixedTitles[OverviewFirstByteColumn] = {
     QT_TRANSLATE_NOOP("OverviewModel", "通道"),
     QT_TRANSLATE_NOOP("OverviewModel", "ID"),
@@ -18,6 +19,7 @@ const char *const FixedTitles[OverviewFirstByteColumn] = {
     QT_TRANSLATE_NOOP("OverviewModel", "次数"),
     QT_TRANSLATE_NOOP("OverviewModel", "周期(ms)"),
 };
+// clang-format on
 
 const QColor ChangedColor(0xff, 0xd8, 0x60);
 
@@ -68,8 +70,8 @@ QVariant OverviewModel::data(const QModelIndex &index, int role) const
     const int byte = column - OverviewFirstByteColumn;
     const bool shownByte = byte >= 0 && !e.remote && byte < e.length;
     if (role == Qt::BackgroundRole) {
-        const bool marked = shownByte && e.changedUs[size_t(byte)] != NeverChanged
-                            && nowUs - e.changedUs[size_t(byte)] < ChangedMarkUs;
+        const bool marked =
+            shownByte && e.changedUs[size_t(byte)] != NeverChanged && nowUs - e.changedUs[size_t(byte)] < ChangedMarkUs;
         return marked ? QVariant(QBrush(ChangedColor)) : QVariant();
     }
     if (role != Qt::DisplayRole && role != OverviewSortRole)
@@ -79,7 +81,8 @@ QVariant OverviewModel::data(const QModelIndex &index, int role) const
     case OverviewChannelColumn:
         return sorting ? QVariant(int(e.interface)) : QVariant(QLatin1String(InterfaceNames[e.interface]));
     case OverviewIdColumn:
-        return sorting ? QVariant(quint64(e.id) | (quint64(e.extended) << 32)) : QVariant(traceIdText(e.id, e.extended));
+        return sorting ? QVariant(quint64(e.id) | (quint64(e.extended) << 32))
+                       : QVariant(traceIdText(e.id, e.extended));
     case OverviewMessageColumn: {
         const DbcMessage *message = dbc ? dbc->message(e.id, e.extended) : nullptr;
         if (message)
@@ -119,8 +122,8 @@ void OverviewModel::catchUp()
     for (int row = 0; row < shownRows; ++row) {
         const IdOverviewEntry &e = entries[size_t(row)];
         const qint64 lastChange = *std::max_element(e.changedUs.begin(), e.changedUs.end());
-        const bool markEnded = lastChange != NeverChanged && lastChange + ChangedMarkUs > before
-                               && lastChange + ChangedMarkUs <= nowUs;
+        const bool markEnded =
+            lastChange != NeverChanged && lastChange + ChangedMarkUs > before && lastChange + ChangedMarkUs <= nowUs;
         const bool changed = e.count != shownCounts[size_t(row)] || markEnded;
         shownCounts[size_t(row)] = e.count;
         if (changed && runStart < 0)

@@ -1,8 +1,8 @@
 #ifndef OVERVIEWMODEL_H
 #define OVERVIEWMODEL_H
 
-#include "trace/tracefilter.h"
 #include "capture/tracestore.h"
+#include "trace/tracefilter.h"
 
 #include <QAbstractTableModel>
 #include <QSortFilterProxyModel>
@@ -22,7 +22,7 @@ enum OverviewColumn : int {
     OverviewColumnCount = OverviewFirstByteColumn + TraceDataBytes
 };
 
-constexpr qint64 ChangedMarkUs = 1000000; // a changed byte stays marked this long
+constexpr qint64 ChangedMarkUs = 1000000;      // a changed byte stays marked this long
 constexpr int OverviewSortRole = Qt::UserRole; // numbers, where the text would sort wrong
 
 // The store's per-ID overview as rows, in the order the IDs first came;

@@ -1,8 +1,8 @@
 #ifndef SIGNALMODEL_H
 #define SIGNALMODEL_H
 
-#include "dbc/dbcdecode.h"
 #include "capture/tracerecord.h"
+#include "dbc/dbcdecode.h"
 
 #include <QAbstractTableModel>
 

@@ -9,6 +9,7 @@
 
 namespace {
 
+// clang-format off
 const char *const ColumnTitles[TraceColumnCount] = {
     QT_TRANSLATE_NOOP("TraceModel", "时间"), QT_TRANSLATE_NOOP("TraceModel", "方向"),
     QT_TRANSLATE_NOOP("TraceModel", "通道"), QT_TRANSLATE_NOOP("TraceModel", "ID"),
@@ -16,6 +17,7 @@ const char *const ColumnTitles[TraceColumnCount] = {
     QT_TRANSLATE_NOOP("TraceModel", "帧类型"), QT_TRANSLATE_NOOP("TraceModel", "长度"),
     QT_TRANSLATE_NOOP("TraceModel", "数据"), QT_TRANSLATE_NOOP("TraceModel", "间隔(ms)"),
 };
+// clang-format on
 
 const QColor DamagedColor(0xc0, 0x00, 0x00);
 
@@ -25,7 +27,10 @@ QString traceTimeText(qint64 sinceOpenUs)
 {
     const char *sign = sinceOpenUs < 0 ? "-" : "";
     const qint64 us = qAbs(sinceOpenUs);
-    return QStringLiteral("%1%2.%3").arg(QLatin1String(sign)).arg(us / 1000000).arg(us % 1000000, 6, 10, QLatin1Char('0'));
+    return QStringLiteral("%1%2.%3")
+        .arg(QLatin1String(sign))
+        .arg(us / 1000000)
+        .arg(us % 1000000, 6, 10, QLatin1Char('0'));
 }
 
 QString traceIdText(quint32 id, bool extended)
@@ -35,10 +40,12 @@ QString traceIdText(quint32 id, bool extended)
 
 QString traceTypeText(const TraceRecord &record)
 {
+    // clang-format off
     static const char *const Types[2][2] = {
         {QT_TRANSLATE_NOOP("TraceModel", "标准数据帧"), QT_TRANSLATE_NOOP("TraceModel", "标准远程帧")},
         {QT_TRANSLATE_NOOP("TraceModel", "扩展数据帧"), QT_TRANSLATE_NOOP("TraceModel", "扩展远程帧")},
     };
+    // clang-format on
     QString text = TraceModel::tr(Types[record.has(TraceRecord::Extended)][record.has(TraceRecord::Remote)]);
     if (record.has(TraceRecord::Damaged))
         text += TraceModel::tr("（损坏）");
@@ -111,8 +118,8 @@ QVariant TraceModel::data(const QModelIndex &index, int role) const
         return record.has(TraceRecord::Damaged) ? QVariant(QBrush(DamagedColor)) : QVariant();
     case Qt::ToolTipRole:
         return record.has(TraceRecord::Damaged)
-                   ? QVariant(tr("损坏的帧：校验字节不对、ID 不全或数据超过 8 字节；不会记录或导出"))
-                   : QVariant();
+            ? QVariant(tr("损坏的帧：校验字节不对、ID 不全或数据超过 8 字节；不会记录或导出"))
+            : QVariant();
     default:
         return {};
     }

@@ -1,8 +1,8 @@
 #ifndef TRACEMODEL_H
 #define TRACEMODEL_H
 
-#include "trace/tracefilter.h"
 #include "capture/tracestore.h"
+#include "trace/tracefilter.h"
 
 #include <QAbstractTableModel>
 

@@ -1,13 +1,13 @@
 #include "trace/tracewindow.h"
 
-#include "dbc/dbccsv.h"
+#include "capture/capture.h"
 #include "capture/recorder.h"
+#include "dbc/dbccsv.h"
 #include "logformats/candump.h"
 #include "trace/celldelegate.h"
 #include "trace/overviewmodel.h"
 #include "trace/signalmodel.h"
 #include "trace/tracemodel.h"
-#include "capture/capture.h"
 #include "widgets/dialogs.h"
 #include "widgets/steadyscrollbar.h"
 
@@ -33,9 +33,9 @@
 
 namespace {
 
-constexpr int StartWidth = 1000;  // pixels
-constexpr int StartHeight = 640;  // pixels
-constexpr int TraceShare = 3;     // of the height, against the overview's 1
+constexpr int StartWidth = 1000; // pixels
+constexpr int StartHeight = 640; // pixels
+constexpr int TraceShare = 3;    // of the height, against the overview's 1
 constexpr int OverviewShare = 1;
 
 // Column widths in characters of the view's font, so that a larger font
@@ -260,8 +260,9 @@ void TraceWindow::applyFilter(const QString &text)
         return;
     }
     filterField->setStyleSheet(QString());
-    filterField->setToolTip(tr("以空格或逗号分隔：ID 或 ID:掩码（十六进制，3 位以内为标准 ID，更长为扩展 ID），"
-                               "~ID 排除，rx / tx，通道名 can0…can4、uart、hub。同类条件任一满足即可，不同类都须满足。"));
+    filterField->setToolTip(
+        tr("以空格或逗号分隔：ID 或 ID:掩码（十六进制，3 位以内为标准 ID，更长为扩展 ID），"
+           "~ID 排除，rx / tx，通道名 can0…can4、uart、hub。同类条件任一满足即可，不同类都须满足。"));
     model->setFilter(*filter);
     overviewProxy->setTraceFilter(*filter);
     trace->scrollToBottom();
@@ -309,7 +310,8 @@ void TraceWindow::showInfo()
     if (store.droppedFrames() > 0)
         text += tr("；只保留最新的帧，已丢弃最早的 %1 帧").arg(store.droppedFrames());
     if (store.overview().unlistedFrames() > 0)
-        text += tr("；概览已满 %1 个 ID，%2 帧的新 ID 未列出").arg(OverviewMaxIds).arg(store.overview().unlistedFrames());
+        text +=
+            tr("；概览已满 %1 个 ID，%2 帧的新 ID 未列出").arg(OverviewMaxIds).arg(store.overview().unlistedFrames());
     if (!exportNote.isEmpty())
         text += QStringLiteral("；") + exportNote;
     if (info->text() != text)
@@ -409,7 +411,8 @@ bool TraceWindow::eventFilter(QObject *watched, QEvent *event)
 
 void TraceWindow::chooseDbcFile()
 {
-    const QString path = dialogs->openFileName(this, tr("载入DBC"), dialogFolder(), tr("DBC 文件 (*.dbc);;所有文件 (*)"));
+    const QString path =
+        dialogs->openFileName(this, tr("载入DBC"), dialogFolder(), tr("DBC 文件 (*.dbc);;所有文件 (*)"));
     if (path.isEmpty())
         return;
     QString reason;

@@ -238,6 +238,9 @@ void SessionTest::lineFrames_onlyIntactOnesReachTheRecording_data()
     QTest::newRow("garbage and a lost byte") << hex("55 aa 55 01 41") + good1.mid(1) + hex("00 55") + good2
                                              << QList<quint32>{2} << -1 << 0;
     QTest::newRow("a frame inside a reply's payload") << reply + good1 << QList<quint32>{1} << 1 << 0;
+    // An end byte among address, command, flag and length ends no frame: the frame log passes over it too.
+    QTest::newRow("an end byte in a frame's head")
+        << makeFrame(Command::CanFrame, hex("00 00 00 05 33"), EndByte) + good1 << QList<quint32>{1} << 1 << 0;
 }
 
 // Cut anywhere into two reads, the bytes give the same frames.
