@@ -1,5 +1,6 @@
 #include "cli/candumptext.h"
 #include "cli/hubcli.h"
+#include "protocol/channelnames.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -115,7 +116,7 @@ int main(int argc, char *argv[])
     const QCommandLineOption json("json", "query: one JSON object per channel.");
     const QCommandLineOption timeout("timeout", "Seconds a reply may take (2 when not given).", "S", "2");
     const QCommandLineOption to("to", "send: the channels frames go to, as can0,can1 (can0 when not given).", "LIST",
-                                "can0");
+                                QLatin1String(InterfaceNames[0]));
     const QCommandLineOption every("every", "send: repeat every MS milliseconds.", "MS");
     const QCommandLineOption count("count", "send: this many rounds; dump: this many frames.", "N");
     const QCommandLineOption seconds("seconds", "dump, record: stop after S seconds.", "S");
@@ -178,8 +179,9 @@ int main(int argc, char *argv[])
     for (const QString &route : parser.values(map)) {
         const int eq = int(route.indexOf(QLatin1Char('=')));
         const QString channels = route.mid(eq + 1);
-        const std::optional<quint8> mask =
-            channels == QLatin1String("uart") ? std::optional<quint8>(0) : parseCanTargets(channels);
+        const std::optional<quint8> mask = channels == QLatin1String(InterfaceNames[UartInterface])
+            ? std::optional<quint8>(0)
+            : parseCanTargets(channels);
         if (eq <= 0 || !mask)
             return usageError(parser,
                               QStringLiteral("--map takes an interface and channels, as hub=can0,can1 or vcan0=uart"));

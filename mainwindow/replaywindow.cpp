@@ -1,6 +1,7 @@
 #include "mainwindow/replaywindow.h"
 
 #include "capture/logreplay.h"
+#include "protocol/channelnames.h"
 #include "session/hubsession.h"
 #include "widgets/dialogs.h"
 
@@ -141,7 +142,7 @@ bool ReplayWindow::start()
     for (int n = 0; n < 5; ++n)
         if (hubTargets[n]->isChecked())
             hub |= quint8(1u << n);
-    options.routes.insert("hub", hub);
+    options.routes.insert(ReceivedInterface, hub);
     if (!ids->text().trimmed().isEmpty()) {
         const auto filter = idFilter(ids->text());
         if (!filter) {

@@ -1,5 +1,6 @@
 #include "mainwindow/sendlistwindow.h"
 
+#include "protocol/channelnames.h"
 #include "protocol/payloads.h"
 #include "session/hubprofile.h"
 #include "session/hubsession.h"
@@ -116,7 +117,7 @@ void SendListWindow::addRow()
     view->setItem(k, Extended, checkItem(false));
     view->setItem(k, Remote, checkItem(false));
     view->setItem(k, Data, new QTableWidgetItem(QStringLiteral("11 22 33 44 55 66 77 88")));
-    view->setItem(k, Targets, new QTableWidgetItem(QStringLiteral("can0")));
+    view->setItem(k, Targets, new QTableWidgetItem(QLatin1String(InterfaceNames[0])));
     view->setItem(k, Period, new QTableWidgetItem(QStringLiteral("100")));
     view->setItem(k, Count, new QTableWidgetItem(QStringLiteral("0")));
     auto *sent = new QTableWidgetItem(QStringLiteral("0"));

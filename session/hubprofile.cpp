@@ -1,5 +1,6 @@
 #include "session/hubprofile.h"
 
+#include "protocol/channelnames.h"
 #include "protocol/payloads.h"
 
 #include <QJsonArray>
@@ -10,7 +11,8 @@ namespace {
 
 const QString FormatName = QStringLiteral("canhub-profile");
 
-constexpr const char *ChannelNames[ChannelCount] = {"can0", "can1", "can2", "can3", "can4", "uart"};
+// A profile names the channels as logs name their interfaces.
+constexpr const char *const *ChannelNames = InterfaceNames;
 
 // Indexed by rate code.
 constexpr int CanRates[ChannelSettingsField::RateCodeCount] = {5000,   10000,  20000,  25000, 50000,
@@ -26,12 +28,11 @@ QString idTypeName(bool extended)
     return extended ? QStringLiteral("extended") : QStringLiteral("standard");
 }
 
+// The hub itself is no channel of a profile.
 int channelIndex(const QString &name)
 {
-    for (int k = 0; k < ChannelCount; ++k)
-        if (name == QLatin1String(ChannelNames[k]))
-            return k;
-    return -1;
+    const int k = interfaceIndex(name);
+    return k < ChannelCount ? k : -1;
 }
 
 // Reads a profile, each refusal naming where it stands.
