@@ -96,6 +96,9 @@ void catchInterrupts()
 {
     std::signal(SIGINT, onInterrupt);
     std::signal(SIGTERM, onInterrupt);
+#ifdef SIGHUP
+    std::signal(SIGHUP, onInterrupt);
+#endif
 }
 
 bool interrupted()
@@ -111,6 +114,7 @@ HubCli::HubCli(const CliOptions &options)
 {
     setUtf8(out);
     setUtf8(err);
+    QObject::connect(&session.reader(), &PortReader::lost, [this] { portGone = true; });
 }
 
 ExitCode HubCli::open()
@@ -134,7 +138,14 @@ ExitCode HubCli::open()
         err << "canhub-cli: " << failure->reason << Qt::endl;
         return PortFailed;
     }
+    portName = port;
     return Done;
+}
+
+ExitCode HubCli::portVanishedExit()
+{
+    err << "canhub-cli: the port " << portName << " has gone" << Qt::endl;
+    return PortFailed;
 }
 
 // Sleeps between events; the tick wakes it to look at the clock and Ctrl-C.
@@ -145,7 +156,7 @@ bool HubCli::waitUntil(const std::function<bool()> &done, int timeoutMs)
     QTimer tick;
     tick.start(PollMs);
     while (!done()) {
-        if (interrupted() || (timeoutMs > 0 && clock.elapsed() >= timeoutMs))
+        if (interrupted() || portGone || (timeoutMs > 0 && clock.elapsed() >= timeoutMs))
             return false;
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
@@ -154,6 +165,8 @@ bool HubCli::waitUntil(const std::function<bool()> &done, int timeoutMs)
 
 ExitCode HubCli::noAnswer(const QString &request)
 {
+    if (portGone)
+        return portVanishedExit();
     err << "canhub-cli: " << QStringLiteral("集线器%1秒内没有应答：").arg(options.timeoutMs / 1000.0) << request
         << Qt::endl;
     return NoAnswer;
@@ -251,7 +264,7 @@ ExitCode HubCli::exportProfile(const QString &path)
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(profileJson(profile)) < 0 || !file.commit()) {
         err << "canhub-cli: cannot write " << path << ": " << file.errorString() << Qt::endl;
-        return BadArguments;
+        return WriteFailed;
     }
     return Done;
 }
@@ -366,6 +379,8 @@ ExitCode HubCli::send(const QStringList &texts)
             bytes += frameLength(session.state().txFrame);
         }
     }
+    if (portGone)
+        return portVanishedExit();
     drainLine(bytes);
     return Done;
 }
@@ -383,7 +398,7 @@ ExitCode HubCli::dump()
     });
     waitUntil([&enough] { return enough; }, int(options.seconds * 1000));
     QObject::disconnect(connection);
-    return Done;
+    return portGone ? portVanishedExit() : Done;
 }
 
 ExitCode HubCli::bridge(const QString &kind, const QString &link)
@@ -412,7 +427,7 @@ ExitCode HubCli::bridge(const QString &kind, const QString &link)
     waitUntil([] { return false; }, 0);
     if (!link.isEmpty())
         QFile::remove(link);
-    return Done;
+    return portGone ? portVanishedExit() : Done;
 #else
     Q_UNUSED(link);
     err << "canhub-cli: this system has no pseudo-terminals for the bridge" << Qt::endl;
@@ -438,6 +453,8 @@ ExitCode HubCli::replay(const QString &path)
     replay.start();
     waitUntil([&finished] { return finished; }, 0);
     replay.stop();
+    if (portGone)
+        return portVanishedExit();
     drainLine(0);
     err << "canhub-cli: " << replay.framesSent() << " frames replayed in " << clock.elapsed() / 1000.0 << " s"
         << Qt::endl;
@@ -449,7 +466,7 @@ ExitCode HubCli::record(const QString &path)
     QString reason;
     if (!capture.startRecording(path, &reason)) {
         err << "canhub-cli: cannot record to " << path << ": " << reason << Qt::endl;
-        return BadArguments;
+        return WriteFailed;
     }
     bool failed = false;
     QObject::connect(&capture, &Capture::recordingFailed, [&](const QString &why) {
@@ -460,7 +477,7 @@ ExitCode HubCli::record(const QString &path)
     // What arrived before the end belongs in the file.
     session.closePort();
     if (failed || !capture.stopRecording())
-        return BadArguments;
+        return WriteFailed;
     err << "canhub-cli: " << capture.recorder().framesWritten() << " frames recorded to " << path << Qt::endl;
-    return Done;
+    return portGone ? portVanishedExit() : Done;
 }

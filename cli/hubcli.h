@@ -13,8 +13,8 @@
 
 #include <functional>
 
-// How canhub-cli ends.
-enum ExitCode { Done = 0, BadArguments = 1, PortFailed = 2, NoAnswer = 3, WrongAnswer = 4 };
+// How canhub-cli ends. PortFailed also when the port vanished while in use.
+enum ExitCode { Done = 0, BadArguments = 1, PortFailed = 2, NoAnswer = 3, WrongAnswer = 4, WriteFailed = 5 };
 
 struct CliOptions
 {
@@ -54,10 +54,13 @@ public:
     ExitCode bridge(const QString &kind, const QString &link);
 
     HubSession &hubSession() { return session; }
-    // Runs the event loop until `done` holds, Ctrl-C is pressed or the
-    // timeout (0: none) passes; false unless `done` held.
+    // Runs the event loop until `done` holds, Ctrl-C is pressed, the port
+    // vanishes or the timeout (0: none) passes; false unless `done` held.
     bool waitUntil(const std::function<bool()> &done, int timeoutMs);
     ExitCode noAnswer(const QString &request);
+    // The port went while a command used it: said once, PortFailed.
+    bool portVanished() const { return portGone; }
+    ExitCode portVanishedExit();
 
 private:
     // The status lines of a query reply, and its values.
@@ -71,6 +74,8 @@ private:
     void drainLine(qint64 bytes);
 
     CliOptions options;
+    QString portName; // as opened
+    bool portGone = false;
     HubSession session;
     Capture capture;
     QTextStream out;
@@ -80,7 +85,8 @@ private:
 // can0 to can4, uart or transparent.
 bool isQueryTarget(const QString &name);
 
-// Ctrl-C ends a wait of HubCli instead of the process.
+// Ctrl-C, a kill and a closed terminal end a wait of HubCli instead of the
+// process, so that files are written whole.
 void catchInterrupts();
 bool interrupted();
 

@@ -6,6 +6,10 @@
 #include <QCoreApplication>
 #include <QTextStream>
 
+#include <cmath>
+#include <limits>
+#include <optional>
+
 namespace {
 
 // Checks what a command's arguments say before the port is opened: an empty
@@ -68,8 +72,25 @@ const CliCommand Commands[] = {
 
 constexpr int HelpColumn = 31; // where a command's help starts in the usage
 
-const char *const ExitCodes = R"(Exit codes: 0 done, 1 bad arguments, 2 the port did not open, 3 the hub did not
-answer in time, 4 the hub answered otherwise.)";
+const char *const ExitCodes = R"(Exit codes: 0 done, 1 bad arguments, 2 the port did not open or vanished, 3 the
+hub did not answer in time, 4 the hub answered otherwise, 5 a file could not be
+written.)";
+
+// What --timeout takes, in seconds: a reply is never waited for without end.
+constexpr double ShortestTimeout = 0.01;
+constexpr double LongestTimeout = 3600;
+// The longest --seconds, which a wait counts in milliseconds of an int.
+constexpr double LongestRun = std::numeric_limits<int>::max() / 1000.0;
+
+// A finite number of seconds within [low, high], or nothing.
+std::optional<double> secondsIn(const QString &text, double low, double high)
+{
+    bool ok = false;
+    const double seconds = text.toDouble(&ok);
+    if (!ok || !std::isfinite(seconds) || seconds < low || seconds > high)
+        return std::nullopt;
+    return seconds;
+}
 
 QString usage()
 {
@@ -147,14 +168,16 @@ int main(int argc, char *argv[])
     CliOptions options;
     bool ok = true;
     options.port = parser.value(port);
+    if (parser.isSet(port) && options.port.isEmpty())
+        return usageError(parser, QStringLiteral("--port takes the name of a port"));
     options.baud = parser.value(baud).toInt(&ok);
     if (!ok || options.baud <= 0)
         return usageError(parser, QStringLiteral("--baud takes a positive number"));
     options.json = parser.isSet(json);
-    const double timeoutSeconds = parser.value(timeout).toDouble(&ok);
-    if (!ok || timeoutSeconds <= 0)
-        return usageError(parser, QStringLiteral("--timeout takes a number of seconds"));
-    options.timeoutMs = int(timeoutSeconds * 1000);
+    const std::optional<double> timeoutSeconds = secondsIn(parser.value(timeout), ShortestTimeout, LongestTimeout);
+    if (!timeoutSeconds)
+        return usageError(parser, QStringLiteral("--timeout takes 0.01 to 3600 seconds"));
+    options.timeoutMs = int(std::lround(*timeoutSeconds * 1000));
     const std::optional<quint8> targets = parseCanTargets(parser.value(to));
     if (!targets)
         return usageError(parser, QStringLiteral("--to takes channels can0 to can4, as can0,can2"));
@@ -163,8 +186,12 @@ int main(int argc, char *argv[])
         return usageError(parser, QStringLiteral("--every takes milliseconds"));
     if (parser.isSet(count) && (options.count = parser.value(count).toInt(&ok), !ok || options.count <= 0))
         return usageError(parser, QStringLiteral("--count takes a positive number"));
-    if (parser.isSet(seconds) && (options.seconds = parser.value(seconds).toDouble(&ok), !ok || options.seconds <= 0))
-        return usageError(parser, QStringLiteral("--seconds takes a number of seconds"));
+    if (parser.isSet(seconds)) {
+        const std::optional<double> run = secondsIn(parser.value(seconds), 0, LongestRun);
+        if (!run || *run <= 0)
+            return usageError(parser, QStringLiteral("--seconds takes a number of seconds"));
+        options.seconds = *run;
+    }
     options.log = parser.isSet(log);
     options.replay.speed = parser.isSet(fast) ? 0 : parser.value(speed).toDouble(&ok);
     if (!parser.isSet(fast) && (!ok || options.replay.speed < 0.1 || options.replay.speed > 10))

@@ -13,6 +13,8 @@
 
 #include <memory>
 
+#include <signal.h>
+
 namespace {
 
 constexpr int RunMs = 20000; // the machine these run on is shared
@@ -74,6 +76,11 @@ private slots:
     void profile_exportApplyExportGivesTheSameFile();
     void noAnswer_exitsAfterTheTimeout();
     void missingPort_exits2();
+    void options_refusedBeforeThePortOpens_data();
+    void options_refusedBeforeThePortOpens();
+    void vanishedPort_endsTheCommandWithExit2_data();
+    void vanishedPort_endsTheCommandWithExit2();
+    void hangup_endsRecordWithItsFileWhole();
     void dump_printsFramesFromTheHub_data();
     void dump_printsFramesFromTheHub();
     void slcanBridge_pythonCanReadsAndSends();
@@ -225,6 +232,90 @@ void CliTest::missingPort_exits2()
     const Run run = runCli({"--port", "/dev/canhub-no-such-port", "version"});
     QCOMPARE(run.exitCode, 2);
     QVERIFY2(run.err.contains(QStringLiteral("找不到端口")), qPrintable(run.err));
+}
+
+// A value that passes reaches the port, which is not there: exit 2.
+void CliTest::options_refusedBeforeThePortOpens_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("exitCode");
+    const QString missing = QStringLiteral("/dev/canhub-no-such-port");
+    for (const char *timeout : {"nan", "inf", "-inf", "1e300", "0.0001", "0", "-1", "3600.5", "two"})
+        QTest::newRow(qPrintable(QStringLiteral("--timeout %1").arg(QLatin1String(timeout))))
+            << QStringList{"--port", missing, "--timeout", QLatin1String(timeout), "version"} << 1;
+    QTest::newRow("--timeout 0.01") << QStringList{"--port", missing, "--timeout", "0.01", "version"} << 2;
+    QTest::newRow("--timeout 3600") << QStringList{"--port", missing, "--timeout", "3600", "version"} << 2;
+    QTest::newRow("--seconds 1e300") << QStringList{"--port", missing, "dump", "--seconds", "1e300"} << 1;
+    QTest::newRow("--seconds nan") << QStringList{"--port", missing, "dump", "--seconds", "nan"} << 1;
+    QTest::newRow("an empty --port") << QStringList{"--port", "", "version"} << 1;
+}
+
+void CliTest::options_refusedBeforeThePortOpens()
+{
+    QFETCH(QStringList, args);
+    QFETCH(int, exitCode);
+    const Run run = runCli(args);
+    QCOMPARE(run.exitCode, exitCode);
+    if (exitCode == 1)
+        QVERIFY2(run.err.contains(QStringLiteral("Commands:")), qPrintable(run.err));
+}
+
+void CliTest::vanishedPort_endsTheCommandWithExit2_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::newRow("record") << QStringList{"record", "%dir/capture.log"};
+    QTest::newRow("dump") << QStringList{"dump"};
+    QTest::newRow("bridge") << QStringList{"bridge", "slcan"};
+    QTest::newRow("replay, looped") << QStringList{"replay", "%dir/play.log", "--loop"};
+    QTest::newRow("send, repeated") << QStringList{"send", "--every", "10", "123#11"};
+}
+
+// Each of these runs until stopped; the hub's line going away stops it.
+void CliTest::vanishedPort_endsTheCommandWithExit2()
+{
+    QFETCH(QStringList, args);
+    QTemporaryDir dir;
+    QFile log(dir.filePath(QStringLiteral("play.log")));
+    QVERIFY(log.open(QIODevice::WriteOnly));
+    log.write("(1700000000.000000) can0 123#11\n(1700000000.010000) can0 124#22\n");
+    log.close();
+    args.replaceInStrings(QStringLiteral("%dir"), dir.path());
+
+    QProcess cli;
+    cli.start(QStringLiteral(CANHUB_CLI), on(args));
+    QVERIFY(cli.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(hub->peerAttached(), RunMs);
+    const QString port = hub->slavePath();
+    hub.reset();
+    QTRY_COMPARE_WITH_TIMEOUT(cli.state(), QProcess::NotRunning, RunMs);
+    const QString err = QString::fromUtf8(cli.readAllStandardError());
+    QCOMPARE(cli.exitCode(), 2);
+    QVERIFY2(err.contains(QStringLiteral("the port %1 has gone").arg(port)), qPrintable(err));
+    if (args.first() == QLatin1String("record"))
+        QVERIFY(QFileInfo::exists(dir.filePath(QStringLiteral("capture.log"))));
+}
+
+void CliTest::hangup_endsRecordWithItsFileWhole()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("capture.log"));
+    QProcess record;
+    record.start(QStringLiteral(CANHUB_CLI), on({"record", path}));
+    QVERIFY(record.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(hub->peerAttached(), RunMs);
+    hub->sendRaw(canFrameMessage(makeCanFrame(0x123, false, false, hex("0001")), 0));
+    const auto fileText = [&path] {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(fileText().endsWith(" hub 123#0001 R\n"), RunMs); // the recorder writes once a second
+    ::kill(pid_t(record.processId()), SIGHUP);
+    QTRY_COMPARE_WITH_TIMEOUT(record.state(), QProcess::NotRunning, RunMs);
+    QCOMPARE(record.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(record.exitCode(), 0);
+    const QByteArray err = record.readAllStandardError();
+    QVERIFY2(err.contains("1 frames recorded"), err.constData());
+    QVERIFY(fileText().endsWith(" hub 123#0001 R\n"));
 }
 
 void CliTest::dump_printsFramesFromTheHub_data()
