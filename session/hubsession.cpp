@@ -9,7 +9,8 @@
 HubSession::HubSession(QObject *parent)
     : QObject(parent)
 {
-    connect(&port, &PortReader::bytesRead, this, &HubSession::processReceived);
+    connect(&port, &PortReader::bytesRead, this,
+            qOverload<const QByteArray &, int, qint64, const ArrivalTimes &>(&HubSession::processReceived));
     connect(&port, &PortReader::lost, this, &HubSession::portLost);
     rxDropReport.setSingleShot(true);
     connect(&rxDropReport, &QTimer::timeout, this, &HubSession::reportDroppedBytes);
@@ -86,10 +87,17 @@ quint32 HubSession::nextLinkFrameNumber()
 
 void HubSession::processReceived(const QByteArray &read, int waitedMs, qint64 arrivalUs)
 {
+    // One time for every frame of the read, read from the clock once.
+    const qint64 timeUs = arrivalUs ? arrivalUs : wallClockMicros();
+    processReceived(read, waitedMs, timeUs, ArrivalTimes(timeUs));
+}
+
+void HubSession::processReceived(const QByteArray &read, int waitedMs, qint64 arrivalUs, const ArrivalTimes &times)
+{
     if (read.isEmpty())
         return;
-    // One time for every frame of the read, read from the clock once.
     readArrivalUs = arrivalUs ? arrivalUs : wallClockMicros();
+    readTimes = &times;
     emit readStarted(waitedMs);
     if (s.receiveDisplayOn)
         emit bytesShown(read);
@@ -100,6 +108,7 @@ void HubSession::processReceived(const QByteArray &read, int waitedMs, qint64 ar
     if (rxDroppedBytes != droppedBefore)
         rxDropReport.start(RxDropReportMs);
     readArrivalUs = 0;
+    readTimes = nullptr;
     emit readFinished();
 }
 
@@ -115,9 +124,9 @@ void HubSession::findLineFrames(const QByteArray &read)
         lineFrames.clear();
         return;
     }
-    damagedFrames += quint64(lineFrames.take(read, [this](const QByteArray &link, bool intact) {
+    damagedFrames += quint64(lineFrames.take(read, [this](const QByteArray &link, bool intact, int endInRead) {
         CanFrame frame = decodeLinkFrame(link);
-        frame.timeUs = readArrivalUs;
+        frame.timeUs = readTimes->timeOf(endInRead - 1);
         if (intact)
             emit frameOnLine(frame);
         else

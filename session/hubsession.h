@@ -3,6 +3,7 @@
 
 #include "protocol/canframe.h"
 #include "protocol/payloads.h"
+#include "session/arrivaltimes.h"
 #include "session/lineframes.h"
 #include "session/portreader.h"
 #include "session/replywait.h"
@@ -108,9 +109,12 @@ public:
     void setTransparentSwitch(TransSwitchChoice choice) { s.transSwitch = choice; }
 
     // Everything the receive path does with one read, which waited
-    // `waitedMs` from its first byte and arrived at `arrivalUs` (0: now).
-    // Tests, benchmarks and fuzzers hand bytes in here.
+    // `waitedMs` from its first byte and arrived at `arrivalUs` (0: now),
+    // all its bytes at once. Tests, benchmarks and fuzzers hand bytes in here.
     void processReceived(const QByteArray &read, int waitedMs = 0, qint64 arrivalUs = 0);
+    // The same with the time each byte arrived: a frame on the line is
+    // stamped with its last byte's.
+    void processReceived(const QByteArray &read, int waitedMs, qint64 arrivalUs, const ArrivalTimes &times);
     // The CAN frame decoders on their own, without the dispatcher's routing.
     void processCanFrames(QByteArray &buffer);
     void processTransparentData(QByteArray &buffer);
@@ -217,7 +221,8 @@ private:
     // Say when a request had no reply in time, naming it.
     QTimer replyWaits[RequestKinds];
     QString replyWaitNames[RequestKinds];
-    qint64 readArrivalUs = 0; // of the read being handled; 0 outside a read
+    qint64 readArrivalUs = 0;                // of the read being handled; 0 outside a read
+    const ArrivalTimes *readTimes = nullptr; // of its bytes, while it is handled
 };
 
 #endif // HUBSESSION_H

@@ -27,13 +27,14 @@ bool replyOnItsWay(const quint8 *bytes, int n, int i, int length)
 int LineFrameFinder::take(const QByteArray &read, const Found &found)
 {
     if (pending.isEmpty())
-        return scan(read, found);
+        return scan(read, 0, found);
+    const int held = int(pending.size());
     pending.append(read);
     const QByteArray bytes = std::exchange(pending, QByteArray());
-    return scan(bytes, found);
+    return scan(bytes, held, found);
 }
 
-int LineFrameFinder::scan(const QByteArray &buffer, const Found &found)
+int LineFrameFinder::scan(const QByteArray &buffer, int heldBefore, const Found &found)
 {
     const auto *bytes = reinterpret_cast<const quint8 *>(buffer.constData());
     const int n = int(buffer.size());
@@ -60,7 +61,7 @@ int LineFrameFinder::scan(const QByteArray &buffer, const Found &found)
         case LinkStart::CanFrame: {
             const bool intact = isIntactCanFrame(bytes + i, length);
             damaged += intact ? 0 : 1;
-            found(buffer.mid(i, length), intact);
+            found(buffer.mid(i, length), intact, i + length - heldBefore);
             i += length;
             break;
         }

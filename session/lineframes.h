@@ -14,8 +14,9 @@
 class LineFrameFinder
 {
 public:
-    // Every 0x41 CAN frame that arrived whole, `intact` or not.
-    using Found = std::function<void(const QByteArray &link, bool intact)>;
+    // Every 0x41 CAN frame that arrived whole, `intact` or not, and where
+    // it ends in the read that completed it (one past its last byte).
+    using Found = std::function<void(const QByteArray &link, bool intact, int endInRead)>;
 
     // Hands each whole frame that the bytes complete to `found`, oldest
     // first, and returns how many of them were damaged.
@@ -25,7 +26,7 @@ public:
     void clear() { pending.clear(); }
 
 private:
-    int scan(const QByteArray &bytes, const Found &found);
+    int scan(const QByteArray &bytes, int heldBefore, const Found &found);
 
     QByteArray pending; // the start of a frame whose rest is on its way
 };

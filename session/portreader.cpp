@@ -7,6 +7,9 @@
 
 #include <QSerialPort>
 
+#include <limits>
+#include <utility>
+
 PortReader::PortReader(QObject *parent)
     : QObject(parent)
 {
@@ -45,6 +48,9 @@ std::optional<OpenFailure> PortReader::open(const LineSettings &settings)
     serial->setParity(QSerialPort::NoParity);
     serial->setStopBits(settings.stopBits);
     serial->setFlowControl(QSerialPort::NoFlowControl);
+    byteUs = lineByteUs(settings.baudRate, settings.stopBits == QSerialPort::TwoStop ? 2 : 1);
+    looks.clear();
+    lastReadLookUs = wallClockMicros(); // no byte came before the port was open
     connect(serial, &QSerialPort::readyRead, this, &PortReader::com_delay);
     connect(serial, &QSerialPort::errorOccurred, this,
             [this](QSerialPort::SerialPortError error) { onPortError(error); });
@@ -76,6 +82,7 @@ void PortReader::close()
     QSerialPort *closing = serial;
     serial = nullptr;
     stopWaiting();
+    looks.clear();
     if (closing) {
         closing->disconnect(this);
         closing->clear();
@@ -110,6 +117,7 @@ void PortReader::onPortError(int error)
 // stream without quiet gaps is still shown in time.
 void PortReader::com_delay()
 {
+    looks.append({int(qMin<qint64>(serial->bytesAvailable(), std::numeric_limits<int>::max())), wallClockMicros()});
     rxTimer.start(RxQuietMs);
     if (!rxDeadline.isActive()) {
         readArrival = wallClockMicros();
@@ -142,10 +150,34 @@ void PortReader::Read_Data()
         sinceCut.start();
     else
         sinceCut.invalidate();
-    emit bytesRead(serial->read(RxSliceBytes), waitedMs, readArrival);
+    const QByteArray read = serial->read(RxSliceBytes);
+    emit bytesRead(read, waitedMs, readArrival, takeLooks(int(read.size())));
     sinceHandled.start();
     if (serial && serial->bytesAvailable() > 0)
         rxNextSlice.start(0);
+}
+
+// The looks that saw the read's bytes go with it, the first one beyond it
+// too: the read's last bytes came before that look's time. Bytes no look
+// saw (read while the port closes) arrived now.
+ArrivalTimes PortReader::takeLooks(int readLength)
+{
+    QVector<ArrivalTimes::Stamp> stamps;
+    int k = 0;
+    for (; k < looks.size() && looks[k].end <= readLength; ++k)
+        stamps.append(looks[k]);
+    if (k < looks.size())
+        stamps.append(looks[k]);
+    else if (stamps.isEmpty() || stamps.last().end < readLength)
+        stamps.append({readLength, wallClockMicros()});
+    looks.remove(0, k);
+    for (ArrivalTimes::Stamp &look : looks)
+        look.end -= readLength;
+    const qint64 floor = lastReadLookUs;
+    for (const ArrivalTimes::Stamp &stamp : qAsConst(stamps))
+        if (stamp.end <= readLength)
+            lastReadLookUs = stamp.timeUs;
+    return ArrivalTimes(std::move(stamps), byteUs, floor);
 }
 
 void PortReader::write(const char *bytes, int length)

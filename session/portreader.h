@@ -1,6 +1,7 @@
 #ifndef PORTREADER_H
 #define PORTREADER_H
 
+#include "session/arrivaltimes.h"
 #include "session/sessioninput.h"
 
 #include <QByteArray>
@@ -38,8 +39,9 @@ public:
 
 signals:
     // One read: the bytes, how long the first of them waited in
-    // milliseconds, and when it arrived (wall-clock microseconds).
-    void bytesRead(const QByteArray &read, int waitedMs, qint64 arrivalUs);
+    // milliseconds, when it arrived (wall-clock microseconds), and when
+    // each of them did.
+    void bytesRead(const QByteArray &read, int waitedMs, qint64 arrivalUs, const ArrivalTimes &times);
     // The device went away; the bytes it sent before were read first.
     void lost();
 
@@ -51,6 +53,7 @@ private:
     void onPortError(int error);
     void readWhatArrived();
     int waitedSinceCut() const;
+    ArrivalTimes takeLooks(int readLength);
 
     QSerialPort *serial = nullptr;
     QTimer rxTimer;
@@ -59,6 +62,11 @@ private:
     // Takes the next slice of a flood after the event loop has had a turn.
     QTimer rxNextSlice;
     qint64 readArrival = 0; // wall-clock microseconds of the current read's first byte
+    // The looks at the bytes not read yet, their ends counted from the
+    // first of them.
+    QVector<ArrivalTimes::Stamp> looks;
+    double byteUs = 0;         // of the line opened
+    qint64 lastReadLookUs = 0; // the last look whose bytes were all read
     // Since the last read was cut at its deadline (invalid otherwise), and
     // since it was handled.
     QElapsedTimer sinceCut;

@@ -1,5 +1,6 @@
 #include "app/commandline.h"
 #include "session/receivetiming.h"
+#include "session/arrivaltimes.h"
 #include "session/wallclock.h"
 #include "support/scripteddialogs.h"
 #include "support/hubtestcase.h"
@@ -149,7 +150,7 @@ private slots:
     void entry_recordedFieldByField_data();
     void entry_recordedFieldByField();
     void outsideReaders_readWhatWasSent();
-    void times_shareTheReadAndNeverGoBack();
+    void times_ownToEachFrameAndNeverGoBack();
     void contextMenu_startsAndStopsWithStatusLines();
     void contextMenu_dialogStartsInHomeThenInLastRecordingsFolder();
     void contextMenu_cancelledDialogRecordsNothing();
@@ -245,6 +246,10 @@ void RecordingTest::entry_recordedFieldByField()
     const qint64 after = wallClockMicros();
     f->window.stopRecording();
 
+    // A frame received is stamped with its last byte's arrival, the bytes
+    // before it spread back at the line's pace: the pseudo-terminal hands
+    // them over at once, so its first frame may seem to come before the write.
+    const qint64 spreadUs = qRound64(lineByteUs(9600, 1) * double(entry.wire.size()));
     const QList<Line> lines = readLog(logPath());
     QCOMPARE(lines.size(), entry.lines.size());
     for (int i = 0; i < lines.size(); ++i) {
@@ -253,9 +258,11 @@ void RecordingTest::entry_recordedFieldByField()
         QCOMPARE(lines[i].id, expected.id);
         QCOMPARE(lines[i].frame, expected.frame);
         QCOMPARE(lines[i].direction, expected.direction);
-        QVERIFY2(lines[i].timeUs >= before && lines[i].timeUs <= after, qPrintable(entry.lines.at(i)));
-        // The lines of one row, or of one read, share their time.
-        QCOMPARE(lines[i].timeUs, lines[0].timeUs);
+        QVERIFY2(lines[i].timeUs >= before - spreadUs && lines[i].timeUs <= after, qPrintable(entry.lines.at(i)));
+        QVERIFY(lines[i].timeUs >= lines[qMax(0, i - 1)].timeUs);
+        // The lines of one frame sent to several channels share their time.
+        if (entry.kind != Kind::Received)
+            QCOMPARE(lines[i].timeUs, lines[0].timeUs);
     }
 }
 
@@ -324,10 +331,10 @@ void RecordingTest::outsideReaders_readWhatWasSent()
     }
 }
 
-// Frames of one read keep the time their first byte arrived, not the time
-// the quiet timer let them through, even when a frame sent in between is
+// Frames of one read keep the times their bytes arrived, not the time the
+// quiet timer let them through, even when a frame sent in between is
 // written first.
-void RecordingTest::times_shareTheReadAndNeverGoBack()
+void RecordingTest::times_ownToEachFrameAndNeverGoBack()
 {
     QVERIFY(f->window.startRecording(logPath()));
     qint64 handled = 0;
@@ -345,8 +352,12 @@ void RecordingTest::times_shareTheReadAndNeverGoBack()
 
     const QList<Line> lines = readLog(logPath());
     QCOMPARE(lines.size(), 6);
-    QCOMPARE(lines[1].timeUs, lines[0].timeUs);
-    QCOMPARE(lines[2].timeUs, lines[0].timeUs);
+    // At most the line's time for the bytes between them (12 bytes a frame
+    // at 9600 baud), and none before the port opened: the pseudo-terminal
+    // hands the three over at once, right after the opening.
+    const qint64 frameUs = qRound64(12 * lineByteUs(9600, 1));
+    QVERIFY2(lines[2].timeUs - lines[0].timeUs <= 2 * frameUs,
+             qPrintable(QString::number(lines[2].timeUs - lines[0].timeUs)));
     // The quiet timer runs a whole quiet time after the arrival; half of it
     // leaves room for a coarse timer that fires early.
     QVERIFY2(handled - lines[0].timeUs >= RxQuietMs * 1000 / 2,
