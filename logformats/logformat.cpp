@@ -33,6 +33,19 @@ LoggedFrame loggedFrame(const CanFrame &frame)
     return logged;
 }
 
+int channelNumber(const QByteArray &interface)
+{
+    const int k = interfaceIndex(interface);
+    return k >= 0 ? k + 1 : 1;
+}
+
+QByteArray interfaceOfChannel(int number)
+{
+    if (number >= 1 && number <= InterfaceCount)
+        return InterfaceNames[number - 1];
+    return "can" + QByteArray::number(number - 1);
+}
+
 const LogFormat &formatForPath(const QString &path)
 {
     const QString suffix = QFileInfo(path).suffix();

@@ -85,6 +85,13 @@ struct LogFormat
     std::unique_ptr<LogWriter> (*writer)();
 };
 
+// Formats that number their channels (1, 2, ...) instead of naming them
+// number the interfaces in this order: can0 to can4 are 1 to 5, uart 6 and
+// hub 7. A channel number of a file beyond them reads as "canN-1" (8 as
+// can7), and an interface of no number here is written as 1 unless mapped.
+int channelNumber(const QByteArray &interface);
+QByteArray interfaceOfChannel(int number);
+
 // The format of a file by the suffix of its name; a suffix no format claims
 // is candump's, the text that most tools of the field read.
 const LogFormat &formatForPath(const QString &path);

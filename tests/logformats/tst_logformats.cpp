@@ -14,6 +14,8 @@ private slots:
     void formatForPath_bySuffix_data();
     void formatForPath_bySuffix();
     void candumpReader_framesUnreadableLinesAndRewind();
+    void channelNumbers_oneTableBothWays_data();
+    void channelNumbers_oneTableBothWays();
 };
 
 void LogFormatsTest::formatForPath_bySuffix_data()
@@ -68,6 +70,28 @@ void LogFormatsTest::candumpReader_framesUnreadableLinesAndRewind()
     QCOMPARE(item.kind, LogReader::Item::Frame);
     QCOMPARE(item.entry.frame.id, 0x123u);
     QCOMPARE(reader->next().lineNumber, 3); // counted from the start again
+}
+
+void LogFormatsTest::channelNumbers_oneTableBothWays_data()
+{
+    QTest::addColumn<QByteArray>("interface");
+    QTest::addColumn<int>("number");
+    QTest::addColumn<QByteArray>("readBack");
+    QTest::newRow("can0") << QByteArray("can0") << 1 << QByteArray("can0");
+    QTest::newRow("can4") << QByteArray("can4") << 5 << QByteArray("can4");
+    QTest::newRow("uart") << QByteArray("uart") << 6 << QByteArray("uart");
+    QTest::newRow("hub") << QByteArray("hub") << 7 << QByteArray("hub");
+    QTest::newRow("another tool's interface") << QByteArray("vcan0") << 1 << QByteArray("can0");
+}
+
+void LogFormatsTest::channelNumbers_oneTableBothWays()
+{
+    QFETCH(QByteArray, interface);
+    QFETCH(int, number);
+    QFETCH(QByteArray, readBack);
+    QCOMPARE(channelNumber(interface), number);
+    QCOMPARE(interfaceOfChannel(number), readBack);
+    QCOMPARE(interfaceOfChannel(9), QByteArray("can8")); // beyond the table, numbered on
 }
 
 QTEST_GUILESS_MAIN(LogFormatsTest)
