@@ -3,6 +3,8 @@
 #include "session/hubsession.h"
 #include "session/wallclock.h"
 
+#include <QMetaMethod>
+
 Capture::Capture(HubSession &session, Trace trace, QObject *parent)
     : QObject(parent)
     , hub(session)
@@ -34,7 +36,22 @@ void Capture::take(const CanFrame &frame)
     if (keepTrace)
         store.append(frame);
     frameRecorder.record(frame);
-    emit frameOnLine(frame);
+    if (frameListeners > 0)
+        emit frameOnLine(frame);
+}
+
+// Both run once the connection is made or gone.
+void Capture::connectNotify(const QMetaMethod &signal)
+{
+    if (signal == QMetaMethod::fromSignal(&Capture::frameOnLine))
+        frameListeners = receivers(SIGNAL(frameOnLine(CanFrame)));
+}
+
+// A disconnect of everything names no signal.
+void Capture::disconnectNotify(const QMetaMethod &signal)
+{
+    if (!signal.isValid() || signal == QMetaMethod::fromSignal(&Capture::frameOnLine))
+        frameListeners = receivers(SIGNAL(frameOnLine(CanFrame)));
 }
 
 void Capture::takeDamaged(const CanFrame &frame)
