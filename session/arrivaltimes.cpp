@@ -11,11 +11,6 @@ constexpr double MicrosPerSecond = 1e6;
 
 } // namespace
 
-ArrivalTimes::ArrivalTimes(qint64 timeUs)
-    : stamps{{0, timeUs}}
-{
-}
-
 ArrivalTimes::ArrivalTimes(QVector<Stamp> s, double byteUs, qint64 floorUs)
     : stamps(std::move(s))
     , byteUs(byteUs)
@@ -28,7 +23,7 @@ ArrivalTimes::ArrivalTimes(QVector<Stamp> s, double byteUs, qint64 floorUs)
 qint64 ArrivalTimes::timeOf(int index) const
 {
     if (stamps.isEmpty())
-        return 0;
+        return onlyTimeUs;
     const auto after =
         std::upper_bound(stamps.cbegin(), stamps.cend(), index, [](int i, const Stamp &s) { return i < s.end; });
     if (after == stamps.cend())

@@ -20,19 +20,23 @@ public:
     };
 
     ArrivalTimes() = default;
-    // All bytes at one time: bytes handed in without looks of their own.
-    explicit ArrivalTimes(qint64 timeUs);
+    // All bytes at one time: bytes handed in without looks of their own,
+    // as most reads of tests and benchmarks are (no list to allocate).
+    explicit ArrivalTimes(qint64 timeUs)
+        : onlyTimeUs(timeUs)
+    {
+    }
     // No byte before `floorUs`: the last look of the read before saw none
     // of these bytes.
     ArrivalTimes(QVector<Stamp> stamps, double byteUs, qint64 floorUs);
 
     // When byte `index` of the read arrived; never before a byte before it.
     qint64 timeOf(int index) const;
-    bool isEmpty() const { return stamps.isEmpty(); }
 
 private:
-    QVector<Stamp> stamps; // by end, rising
-    double byteUs = 0;     // microseconds a byte takes on the line
+    QVector<Stamp> stamps; // by end, rising; none: every byte at onlyTimeUs
+    qint64 onlyTimeUs = 0;
+    double byteUs = 0; // microseconds a byte takes on the line
     qint64 floorUs = 0;
 };
 
