@@ -104,6 +104,14 @@ void CliTest::command_outputAndExitCode_data()
     QTest::newRow("no such channel") << QStringList{"query", "can9"} << 1 << "";
     QTest::newRow("no command") << QStringList{} << 1 << "";
     QTest::newRow("not a frame") << QStringList{"send", "12#11"} << 1 << "";
+    QTest::newRow("dots between data bytes") << QStringList{"send", "123#11.22.33", "12345678#r4"} << 0 << "";
+    QTest::newRow("a dot inside a data byte") << QStringList{"send", "123#1.122"} << 1 << "";
+    QTest::newRow("two dots") << QStringList{"send", "123#11..22"} << 1 << "";
+    QTest::newRow("a dot before the data") << QStringList{"send", "123#.11"} << 1 << "";
+    QTest::newRow("a dot after the data") << QStringList{"send", "123#11."} << 1 << "";
+    QTest::newRow("a dot in a remote frame") << QStringList{"send", "123#R.4"} << 1 << "";
+    QTest::newRow("data not hex") << QStringList{"send", "123#1X"} << 1 << "";
+    QTest::newRow("0x before the ID") << QStringList{"send", "0x1#11"} << 1 << "";
 }
 
 void CliTest::command_outputAndExitCode()
