@@ -1,7 +1,6 @@
 #include "cli/slcanbridge.h"
 
 #include "capture/capture.h"
-#include "protocol/payloads.h"
 #include "session/hubsession.h"
 #include "sim/ptyline.h"
 
@@ -9,6 +8,7 @@ namespace {
 
 constexpr char Ok = '\r';
 constexpr char Error = '\a';
+constexpr char LineFeed = '\n';
 constexpr int LongestCommand = 64; // bytes; the longest slcan line is 27
 
 // What the adapter says of itself: a hardware and software version, a serial
@@ -20,51 +20,7 @@ const QByteArray StatusAnswer = "F00\r";
 // Timestamps in milliseconds, wrapping at a minute, as the adapters count.
 constexpr qint64 TimestampWrapMs = 60000;
 
-bool hexField(const QByteArray &text, int from, int digits, quint32 *value)
-{
-    if (text.size() < from + digits)
-        return false;
-    bool ok = false;
-    *value = text.mid(from, digits).toUInt(&ok, 16);
-    return ok;
-}
-
 } // namespace
-
-std::optional<CanFrame> parseSlcanFrame(const QByteArray &line)
-{
-    if (line.isEmpty())
-        return std::nullopt;
-    const char kind = line.at(0);
-    CanFrame frame;
-    frame.extended = kind == 'T' || kind == 'R';
-    frame.remote = kind == 'r' || kind == 'R';
-    if (kind != 't' && kind != 'T' && kind != 'r' && kind != 'R')
-        return std::nullopt;
-    const int idDigits = frame.extended ? 8 : 3;
-    quint32 length = 0;
-    if (!hexField(line, 1, idDigits, &frame.id) || !hexField(line, 1 + idDigits, 1, &length)
-        || length > quint32(MaxCanDataBytes) || frame.id > (frame.extended ? ExtendedIdMask : StandardIdMask))
-        return std::nullopt;
-    const int dataFrom = 2 + idDigits;
-    if (frame.remote)
-        return line.size() == dataFrom ? std::optional<CanFrame>(frame) : std::nullopt;
-    if (line.size() != dataFrom + 2 * int(length))
-        return std::nullopt;
-    frame.data = QByteArray::fromHex(line.mid(dataFrom));
-    return frame.length() == int(length) ? std::optional<CanFrame>(frame) : std::nullopt;
-}
-
-QByteArray slcanLine(const CanFrame &frame)
-{
-    const char kind = frame.remote ? (frame.extended ? 'R' : 'r') : (frame.extended ? 'T' : 't');
-    QByteArray line(1, kind);
-    line += canIdText(frame.id, frame.extended);
-    line += QByteArray::number(qMin(frame.length(), MaxCanDataBytes));
-    if (!frame.remote)
-        line += frame.data.left(MaxCanDataBytes).toHex().toUpper();
-    return line;
-}
 
 SlcanBridge::SlcanBridge(Capture &capture, quint8 targets, QObject *parent)
     : QObject(parent)
@@ -98,7 +54,7 @@ void SlcanBridge::answer(const QByteArray &bytes)
     line->enqueue(bytes);
 }
 
-// Commands end in a carriage return; a line feed after it is a terminal's.
+// Commands end in a carriage return; a line feed after one is a terminal's.
 void SlcanBridge::take(const QByteArray &bytes)
 {
     input += bytes;
@@ -106,7 +62,10 @@ void SlcanBridge::take(const QByteArray &bytes)
         const int end = int(input.indexOf(Ok));
         if (end < 0)
             break;
-        QByteArray command = input.left(end).trimmed();
+        int from = 0;
+        while (from < end && input.at(from) == LineFeed)
+            ++from;
+        const QByteArray command = input.mid(from, end - from);
         input.remove(0, end + 1);
         this->command(command);
     }

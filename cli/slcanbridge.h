@@ -1,13 +1,12 @@
 #ifndef SLCANBRIDGE_H
 #define SLCANBRIDGE_H
 
+#include "cli/slcanframe.h"
 #include "protocol/canframe.h"
 
 #include <QByteArray>
 #include <QObject>
 #include <QString>
-
-#include <optional>
 
 class Capture;
 class HubSession;
@@ -44,10 +43,5 @@ private:
     bool channelOpen = false;
     bool timestamps = false;
 };
-
-// One slcan frame command (t, T, r, R) as a frame; nothing for anything else.
-std::optional<CanFrame> parseSlcanFrame(const QByteArray &line);
-// The slcan line of a frame, without its carriage return.
-QByteArray slcanLine(const CanFrame &frame);
 
 #endif // SLCANBRIDGE_H

@@ -343,7 +343,8 @@ void CliTest::slcanBridge_pythonCanReadsAndSends()
 
     QTRY_COMPARE(hub->receivedFrames().size(), 2);
     QCOMPARE(hub->receivedFrames().at(0), makeFrame(Command::CanFrame, hex("00 04 03 21 01 02 03")));
-    QCOMPARE(hub->receivedFrames().at(1), makeFrame(Command::CanFrame, hex("c0 04 1a bc de f0")));
+    // The remote frame asks for 2 bytes: it carries 2 of its own.
+    QCOMPARE(hub->receivedFrames().at(1), makeFrame(Command::CanFrame, hex("c0 04 1a bc de f0 00 00")));
 
     bridge.terminate();
     QTRY_COMPARE_WITH_TIMEOUT(bridge.state(), QProcess::NotRunning, RunMs);
