@@ -408,7 +408,7 @@ ExitCode HubCli::bridge(const QString &kind, const QString &link)
         return BadArguments;
     }
 #ifdef CANHUB_SLCAN_BRIDGE
-    SlcanBridge slcan(capture, options.targets);
+    SlcanBridge slcan(capture, options.targets, options.baud);
     QString error;
     if (!slcan.start(&error)) {
         err << "canhub-cli: no pseudo-terminal: " << error << Qt::endl;
@@ -424,6 +424,22 @@ ExitCode HubCli::bridge(const QString &kind, const QString &link)
     out << slcan.path() << Qt::endl;
     err << "canhub-cli: python-can: can.Bus(interface=\"slcan\", channel=\"" << (link.isEmpty() ? slcan.path() : link)
         << "\"); Ctrl-C ends the bridge" << Qt::endl;
+    // Drops are said as they happen, at most once a second for each kind.
+    constexpr int DropReportMs = 1000;
+    quint64 toClientSaid = 0;
+    quint64 fromClientSaid = 0;
+    QTimer dropReport;
+    QObject::connect(&dropReport, &QTimer::timeout, [&] {
+        if (slcan.framesDroppedToClient() > toClientSaid)
+            err << "canhub-cli: slcan: " << slcan.framesDroppedToClient() - toClientSaid
+                << " frames to the client dropped: it read too slowly" << Qt::endl;
+        if (slcan.framesRefusedFromClient() > fromClientSaid)
+            err << "canhub-cli: slcan: " << slcan.framesRefusedFromClient() - fromClientSaid
+                << " frames from the client refused: the hub's line is full" << Qt::endl;
+        toClientSaid = slcan.framesDroppedToClient();
+        fromClientSaid = slcan.framesRefusedFromClient();
+    });
+    dropReport.start(DropReportMs);
     waitUntil([] { return false; }, 0);
     if (!link.isEmpty())
         QFile::remove(link);

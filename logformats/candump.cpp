@@ -1,5 +1,6 @@
 #include "logformats/candump.h"
 
+#include "protocol/hextext.h"
 #include "protocol/payloads.h"
 
 #include <QIODevice>
@@ -16,19 +17,6 @@ constexpr qint64 MicrosPerSecond = 1000000;
 // Time, interface, the longest ID and the direction; the data comes on top.
 constexpr int LineHeadroom = 64; // characters
 constexpr int LongestLine = 256; // bytes a reader takes of a line; a candump line is at most about 60
-
-bool isHex(char c)
-{
-    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
-
-bool allHex(const QByteArray &text)
-{
-    for (const char c : text)
-        if (!isHex(c))
-            return false;
-    return !text.isEmpty();
-}
 
 char *putDecimal(char *p, quint64 value)
 {
@@ -69,24 +57,25 @@ std::optional<CanFrame> parseFrameText(const QByteArray &body)
     const int hash = int(body.indexOf('#'));
     if (hash != StandardIdDigits && hash != ExtendedIdDigits)
         return std::nullopt;
-    const QByteArray id = body.left(hash);
-    if (!allHex(id))
-        return std::nullopt;
+    const std::optional<quint32> id = hexNumber(body, 0, hash);
     CanFrame frame;
     frame.extended = hash == ExtendedIdDigits;
-    frame.id = id.toUInt(nullptr, 16);
-    if (frame.id > (frame.extended ? ExtendedIdMask : StandardIdMask))
+    if (!id || *id > (frame.extended ? ExtendedIdMask : StandardIdMask))
         return std::nullopt;
+    frame.id = *id;
     const QByteArray rest = body.mid(hash + 1);
     if (rest.startsWith('R')) {
         frame.remote = true;
-        if (rest.size() > 2 || (rest.size() == 2 && (rest[1] < '0' || rest[1] > '8')))
+        if (rest.size() > 2 || (rest.size() == 2 && (rest[1] < '0' || rest[1] > '0' + MaxCanDataBytes)))
             return std::nullopt;
-    } else {
-        if (rest.size() % 2 != 0 || rest.size() > 2 * MaxCanDataBytes || (!rest.isEmpty() && !allHex(rest)))
-            return std::nullopt;
-        frame.data = QByteArray::fromHex(rest);
+        return frame;
     }
+    if (rest.size() % 2 != 0 || rest.size() > 2 * MaxCanDataBytes)
+        return std::nullopt;
+    const std::optional<QByteArray> data = hexBytes(rest, 0, int(rest.size() / 2));
+    if (!data)
+        return std::nullopt;
+    frame.data = *data;
     return frame;
 }
 

@@ -4,7 +4,10 @@
 #include <QSocketNotifier>
 
 #include <cerrno>
+#include <fcntl.h>
 #include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
 #include <unistd.h>
 
 namespace {
@@ -78,6 +81,41 @@ int PtyLine::pendingBytes() const
     for (const Piece &p : queue)
         n += p.bytes.size();
     return n;
+}
+
+// The peer's side opened for a moment, to ask about or flush its input: it
+// shares that input with the peer. Never while nobody holds it open, as
+// that would take the place of a peer.
+int PtyLine::openPeerSide() const
+{
+    if (!peerAttached())
+        return -1;
+    return ::open(path.toLocal8Bit().constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+}
+
+int PtyLine::unreadBytes() const
+{
+    int n = pendingBytes();
+    const int fd = openPeerSide();
+    if (fd < 0)
+        return n;
+    int waiting = 0;
+    if (::ioctl(fd, FIONREAD, &waiting) == 0)
+        n += waiting;
+    ::close(fd);
+    return n;
+}
+
+void PtyLine::discardUnread()
+{
+    queue.clear();
+    writing.clear();
+    delayTimer.stop();
+    const int fd = openPeerSide();
+    if (fd < 0)
+        return;
+    ::tcflush(fd, TCIFLUSH);
+    ::close(fd);
 }
 
 void PtyLine::readAvailable()

@@ -35,6 +35,16 @@ public:
     // Bytes queued or half written.
     int pendingBytes() const;
 
+    // Bytes the peer has not read yet: those pending and those written that
+    // wait in its input. What was written a moment ago may not be counted
+    // yet, and the count goes only as far as the terminal's input buffer
+    // (about 4 KB); nothing of the peer's when it could not be asked.
+    int unreadBytes() const;
+
+    // Drops every byte the peer has not read yet, as when a serial port's
+    // buffers are flushed.
+    void discardUnread();
+
 signals:
     void received(const QByteArray &bytes);
     void written(const QByteArray &bytes); // as they went to the PC, piece by piece
@@ -49,6 +59,7 @@ private:
     void readAvailable();
     void waitForPeer();
     void pump();
+    int openPeerSide() const;
 
     int masterFd = -1;
     QString path;

@@ -111,6 +111,14 @@ void CliTest::command_outputAndExitCode_data()
     QTest::newRow("no such channel") << QStringList{"query", "can9"} << 1 << "";
     QTest::newRow("no command") << QStringList{} << 1 << "";
     QTest::newRow("not a frame") << QStringList{"send", "12#11"} << 1 << "";
+    QTest::newRow("dots between data bytes") << QStringList{"send", "123#11.22.33", "12345678#r4"} << 0 << "";
+    QTest::newRow("a dot inside a data byte") << QStringList{"send", "123#1.122"} << 1 << "";
+    QTest::newRow("two dots") << QStringList{"send", "123#11..22"} << 1 << "";
+    QTest::newRow("a dot before the data") << QStringList{"send", "123#.11"} << 1 << "";
+    QTest::newRow("a dot after the data") << QStringList{"send", "123#11."} << 1 << "";
+    QTest::newRow("a dot in a remote frame") << QStringList{"send", "123#R.4"} << 1 << "";
+    QTest::newRow("data not hex") << QStringList{"send", "123#1X"} << 1 << "";
+    QTest::newRow("0x before the ID") << QStringList{"send", "0x1#11"} << 1 << "";
 }
 
 void CliTest::command_outputAndExitCode()
@@ -426,7 +434,8 @@ void CliTest::slcanBridge_pythonCanReadsAndSends()
 
     QTRY_COMPARE(hub->receivedFrames().size(), 2);
     QCOMPARE(hub->receivedFrames().at(0), makeFrame(Command::CanFrame, hex("00 04 03 21 01 02 03")));
-    QCOMPARE(hub->receivedFrames().at(1), makeFrame(Command::CanFrame, hex("c0 04 1a bc de f0")));
+    // The remote frame asks for 2 bytes: it carries 2 of its own.
+    QCOMPARE(hub->receivedFrames().at(1), makeFrame(Command::CanFrame, hex("c0 04 1a bc de f0 00 00")));
 
     bridge.terminate();
     QTRY_COMPARE_WITH_TIMEOUT(bridge.state(), QProcess::NotRunning, RunMs);
