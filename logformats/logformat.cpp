@@ -2,6 +2,7 @@
 
 #include "logformats/asc.h"
 #include "logformats/candump.h"
+#include "logformats/trc.h"
 
 #include "protocol/linkframe.h"
 
@@ -12,6 +13,7 @@ namespace {
 const LogFormat Formats[] = {
     {"candump", "log", &candumpReader, &candumpWriter},
     {"asc", "asc", &ascReader, &ascWriter},
+    {"trc", "trc", &trcReader, &trcWriter},
 };
 const LogFormat &FallbackFormat = Formats[0];
 
