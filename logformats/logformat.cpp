@@ -2,6 +2,7 @@
 
 #include "logformats/asc.h"
 #include "logformats/candump.h"
+#include "logformats/csv.h"
 #include "logformats/trc.h"
 
 #include "protocol/linkframe.h"
@@ -14,6 +15,7 @@ const LogFormat Formats[] = {
     {"candump", "log", &candumpReader, &candumpWriter},
     {"asc", "asc", &ascReader, &ascWriter},
     {"trc", "trc", &trcReader, &trcWriter},
+    {"csv", "csv", &csvReader, &csvWriter},
 };
 const LogFormat &FallbackFormat = Formats[0];
 
