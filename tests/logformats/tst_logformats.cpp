@@ -24,6 +24,9 @@ void LogFormatsTest::formatForPath_bySuffix_data()
     QTest::addColumn<QString>("format");
     QTest::newRow("candump") << "/tmp/capture.log" << "candump";
     QTest::newRow("suffix in capitals") << "CAPTURE.LOG" << "candump";
+    QTest::newRow("asc") << "capture.asc" << "asc";
+    QTest::newRow("trc") << "capture.TRC" << "trc";
+    QTest::newRow("csv") << "/tmp/capture.csv" << "csv";
     // Tools of the field read a text log whatever its name.
     QTest::newRow("a suffix no format claims") << "capture.txt" << "candump";
     QTest::newRow("no suffix") << "capture" << "candump";
