@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <time.h>
+
 // The text formats of other tools (ASC, TRC, python-can's CSV): what our
 // writers write our readers read back, python-can reads ours and we read
 // python-can's, and a broken file is named line by line.
@@ -15,14 +17,15 @@ class TextFormatsTest : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void roundTrip_keepsWhatTheFormatHolds_data();
     void roundTrip_keepsWhatTheFormatHolds();
     void pythonCan_readsOurFiles_data();
     void pythonCan_readsOurFiles();
     void pythonCanFiles_readByUs_data();
     void pythonCanFiles_readByUs();
-    void startTimes_fromTheHeader_data();
-    void startTimes_fromTheHeader();
+    void times_ofEachNotation_data();
+    void times_ofEachNotation();
     void brokenInput_namedByLine_data();
     void brokenInput_namedByLine();
 };
@@ -153,6 +156,16 @@ void pythonRead(const QString &path, QList<PythonFrame> *read)
 constexpr qint64 FloatSlackUs = 1;
 
 } // namespace
+
+// Local time an hour off UTC, with summer time, whatever the machine's zone
+// (a rule, not a zone file): a local date read as UTC shows.
+void TextFormatsTest::initTestCase()
+{
+    qputenv("TZ", "CET-1CEST,M3.5.0,M10.5.0/3");
+    tzset();
+    QCOMPARE(QDateTime(QDate(2023, 11, 14), QTime(12, 0)).offsetFromUtc(), 3600);
+    QCOMPARE(QDateTime(QDate(2023, 7, 14), QTime(12, 0)).offsetFromUtc(), 7200);
+}
 
 void TextFormatsTest::roundTrip_keepsWhatTheFormatHolds_data()
 {
@@ -334,53 +347,71 @@ void TextFormatsTest::pythonCanFiles_readByUs()
     }
 }
 
-void TextFormatsTest::startTimes_fromTheHeader_data()
+void TextFormatsTest::times_ofEachNotation_data()
 {
     QTest::addColumn<QString>("format");
     QTest::addColumn<QByteArray>("text");
     QTest::addColumn<qint64>("timeUs");
+    QTest::addColumn<qint64>("slackUs");
     const auto local = [](int y, int mo, int d, int h, int mi, int s, int us) {
         return QDateTime(QDate(y, mo, d), QTime(h, mi, s)).toMSecsSinceEpoch() * 1000 + us;
     };
     const QByteArray ascFrame = "   0.000002 1  123             Rx   d 0\n";
-    QTest::newRow("asc, python-can's 12-hour clock")
-        << "asc" << "date Tue Nov 14 10:13:20.123 PM 2023\n" + ascFrame << local(2023, 11, 14, 22, 13, 20, 123002);
-    QTest::newRow("asc, 24-hour clock, microseconds")
-        << "asc" << "date Tue Nov 14 22:13:20.123456 2023\n" + ascFrame << local(2023, 11, 14, 22, 13, 20, 123458);
+    QTest::newRow("asc, python-can's 12-hour clock") << "asc" << "date Tue Nov 14 10:13:20.123 PM 2023\n" + ascFrame
+                                                     << local(2023, 11, 14, 22, 13, 20, 123002) << qint64(0);
+    QTest::newRow("asc, 24-hour clock, microseconds, summer time")
+        << "asc" << "date Fri Jul 14 22:13:20.123456 2023\n" + ascFrame << local(2023, 7, 14, 22, 13, 20, 123458)
+        << qint64(0);
     QTest::newRow("asc, German names, no fraction")
-        << "asc" << "date Do Dez 14 09:05:07 2023\n" + ascFrame << local(2023, 12, 14, 9, 5, 7, 2);
+        << "asc" << "date Do Dez 14 09:05:07 2023\n" + ascFrame << local(2023, 12, 14, 9, 5, 7, 2) << qint64(0);
     QTest::newRow("asc, midnight and noon on a 12-hour clock")
         << "asc" << "date Tue Nov 14 12:00:01 AM 2023\nBegin Triggerblock Tue Nov 14 12:30:00.5 pm 2023\n" + ascFrame
-        << local(2023, 11, 14, 12, 30, 0, 500002);
+        << local(2023, 11, 14, 12, 30, 0, 500002) << qint64(0);
     QTest::newRow("asc, the block's date over the header's")
         << "asc" << "date Sat Jan 02 02:04:35.616 PM 2027\nBegin Triggerblock Tue Nov 14 10:13:20.123 PM 2023\n" + ascFrame
-        << local(2023, 11, 14, 22, 13, 20, 123002);
-    QTest::newRow("asc, no date: from the epoch") << "asc" << ascFrame << qint64(2);
+        << local(2023, 11, 14, 22, 13, 20, 123002) << qint64(0);
+    QTest::newRow("asc, no date: from the epoch") << "asc" << ascFrame << qint64(2) << qint64(0);
     const QByteArray trcHead = ";$FILEVERSION=2.1\n;$COLUMNS=N,O,T,B,I,d,R,L,D\n";
     const QByteArray trcFrame = "      1         0.002 DT 1      0123 Rx -  0\n";
     QTest::newRow("trc, half a day") << "trc" << trcHead + ";$STARTTIME=45244.5\n" + trcFrame
-                                     << local(2023, 11, 14, 12, 0, 0, 2);
+                                     << local(2023, 11, 14, 12, 0, 0, 2) << qint64(0);
+    // Ten decimals of a day are 8.64 us apart.
     QTest::newRow("trc, the monitor's ten decimals")
-        << "trc" << trcHead + ";$STARTTIME=44548.6028595139\n" + trcFrame << local(2021, 12, 18, 14, 28, 7, 62002);
-    QTest::newRow("trc, a whole day") << "trc" << trcHead + ";$STARTTIME=45244\n" + trcFrame
-                                      << local(2023, 11, 14, 0, 0, 0, 2);
-    QTest::newRow("trc, 0 for none") << "trc" << trcHead + ";$STARTTIME=0\n" + trcFrame << qint64(2);
-    QTest::newRow("trc, none") << "trc" << trcHead + trcFrame << qint64(2);
+        << "trc" << trcHead + ";$STARTTIME=44548.6028595139\n" + trcFrame << local(2021, 12, 18, 14, 28, 7, 62002)
+        << qint64(5);
+    QTest::newRow("trc, a whole day in summer time")
+        << "trc" << trcHead + ";$STARTTIME=45121\n" + trcFrame << local(2023, 7, 14, 0, 0, 0, 2) << qint64(0);
+    QTest::newRow("trc, 0 for none") << "trc" << trcHead + ";$STARTTIME=0\n" + trcFrame << qint64(2) << qint64(0);
+    QTest::newRow("trc, none") << "trc" << trcHead + trcFrame << qint64(2) << qint64(0);
+    QTest::newRow("trc 1.1, tenths of a millisecond")
+        << "trc" << QByteArray(";$FILEVERSION=1.1\n;$STARTTIME=45244.5\n     1)      1841.7  Rx         0123  0\n")
+        << local(2023, 11, 14, 12, 0, 1, 841700) << qint64(0);
+    const QByteArray csvHead = "timestamp,arbitration_id,extended,remote,error,dlc,data\n";
+    QTest::newRow("csv, python-can's shortest float")
+        << "csv" << csvHead + "1700000000.5,0x123,0,0,0,0,\n" << qint64(1700000000500000) << qint64(0);
+    QTest::newRow("csv, an exponent") << "csv" << csvHead + "1.7e9,0x123,0,0,0,0,\n" << qint64(1700000000000000)
+                                      << qint64(0);
+    QTest::newRow("csv, a small exponent, rounded")
+        << "csv" << csvHead + "1.5e-06,0x123,0,0,0,0,\n" << qint64(2) << qint64(0);
+    QTest::newRow("csv, seven decimals, rounded")
+        << "csv" << csvHead + "1700000000.1234565,0x123,0,0,0,0,\n" << qint64(1700000000123457) << qint64(0);
+    QTest::newRow("csv, before the epoch") << "csv" << csvHead + "-0.25,0x123,0,0,0,0,\n" << qint64(-250000)
+                                           << qint64(0);
 }
 
-void TextFormatsTest::startTimes_fromTheHeader()
+void TextFormatsTest::times_ofEachNotation()
 {
     QFETCH(QString, format);
     QFETCH(QByteArray, text);
     QFETCH(qint64, timeUs);
+    QFETCH(qint64, slackUs);
     QBuffer device(&text);
     QVERIFY(device.open(QIODevice::ReadOnly));
     const std::unique_ptr<LogReader> reader = formatNamed(format)->reader(device);
     const QList<LogReader::Item> items = readAll(*reader);
     QCOMPARE(items.size(), 1);
     QCOMPARE(items[0].kind, LogReader::Item::Frame);
-    // The monitor's start is to a tenth of a millisecond.
-    QVERIFY2(qAbs(items[0].entry.frame.timeUs - timeUs) <= (format == "trc" ? 50 : 0),
+    QVERIFY2(qAbs(items[0].entry.frame.timeUs - timeUs) <= slackUs,
              qPrintable(QString::number(items[0].entry.frame.timeUs - timeUs)));
 }
 
@@ -427,8 +458,9 @@ void TextFormatsTest::brokenInput_namedByLine_data()
     QTest::newRow("asc, a huge line is one line")
         << "asc" << asc + huge + "\n   0.1 1  123 Rx d 1 00 " + huge + "\n   0.2 1  124 Rx d 0\n" << "U5 F123 F124";
     QTest::newRow("asc, decimal base")
-        << "asc" << QByteArray("base dec  timestamps absolute\n0.1 1 291 Rx d 2 17 255\n0.1 1 2047 Rx d 1 AB\n")
-        << "F123 U3";
+        << "asc" << QByteArray("0.1 1 123 Rx d 0\nbase dec  timestamps absolute\n0.1 1 291 Rx d 2 17 255\n"
+                               "0.1 1 2047 Rx d 1 AB\n")
+        << "F123 F123 U4";
 
     const QByteArray trc = ";$FILEVERSION=2.1\n;$STARTTIME=45244.5\n;$COLUMNS=N,O,T,B,I,d,R,L,D\n"; // lines 1 to 3
     QTest::newRow("trc, what is no frame passed over")
@@ -459,11 +491,11 @@ void TextFormatsTest::brokenInput_namedByLine_data()
     QTest::newRow("trc, unreadable settings")
         << "trc" << QByteArray(";$FILEVERSION=2.1\n;$STARTTIME=99999999999.5\n;$COLUMNS=N,O,T,B,d\n1 1.0 DT 1 0123 Rx - 0\n")
         << "U2 U3 F123";
-    QTest::newRow("trc, no version yet, then one, then one of no reader")
+    QTest::newRow("trc, no version yet, then one of no reader, then one")
         << "trc"
-        << QByteArray("1 1.0 DT 1 0123 Rx - 0\n;$FILEVERSION=2.1\n2 1.0 DT 1 0124 Rx - 0\n;$FILEVERSION=3.0\n"
+        << QByteArray("1 1.0 DT 1 0123 Rx - 0\n;$FILEVERSION=3.0\n2 1.0 DT 1 0124 Rx - 0\n;$FILEVERSION=2.1\n"
                       "3 1.0 DT 1 0125 Rx - 0\n")
-        << "U1 F124 U4 U5";
+        << "U1 U2 U3 F125";
     QTest::newRow("trc, a huge line is one line")
         << "trc" << trc + huge + "\n      1         1.000 DT 1      0123 Rx -  0\n" << "U4 F123";
     QTest::newRow("trc, version 1.1")
