@@ -15,10 +15,11 @@ constexpr int OffsetDecimals = 3; // milliseconds to microseconds
 constexpr qint64 MicrosPerMilli = 1000;
 constexpr qint64 MicrosPerDay = 86400LL * 1000 * 1000;
 // Twelve decimals of a day are 0.0864 us apart: each microsecond of the
-// day is its own.
+// day is its own. A microsecond is 10^12 / MicrosPerDay of their units,
+// 10000 / 864 reduced.
 constexpr int StartDecimals = 12;
-constexpr qint64 StartUnitsPerMicro = 10000; // units of 10^-12 days, per 864 us
-constexpr qint64 MicrosPerStartStep = 864;
+constexpr qint64 StartUnitsNumerator = 10000;
+constexpr qint64 StartUnitsDenominator = 864;
 constexpr int FractionDigitsRead = 17; // what a double of the fraction holds
 constexpr qint64 LargestDay = 2958465; // 31 December 9999
 constexpr int LargestBus = 0xFFFF;
@@ -82,7 +83,7 @@ QByteArray startText(qint64 us)
 {
     const QDateTime local = QDateTime::fromMSecsSinceEpoch(us / MicrosPerMilli);
     const qint64 microOfDay = qint64(local.time().msecsSinceStartOfDay()) * MicrosPerMilli + us % MicrosPerMilli;
-    const qint64 units = (microOfDay * StartUnitsPerMicro + MicrosPerStartStep / 2) / MicrosPerStartStep;
+    const qint64 units = (microOfDay * StartUnitsNumerator + StartUnitsDenominator / 2) / StartUnitsDenominator;
     return QByteArray::number(dayZero().daysTo(local.date())) + '.'
         + QByteArray::number(units).rightJustified(StartDecimals, '0');
 }
@@ -146,9 +147,11 @@ private:
         const QByteArray key = line.mid(2, equals - 2).trimmed();
         const QByteArray value = line.mid(equals + 1).trimmed();
         if (key == "FILEVERSION") {
-            version = value == "1.1"               ? Version::V1_1
-                : value == "2.0" || value == "2.1" ? Version::V2
-                                                   : Version::Unknown;
+            version = Version::Unknown;
+            if (value == "1.1")
+                version = Version::V1_1;
+            else if (value == "2.0" || value == "2.1")
+                version = Version::V2;
             return version == Version::Unknown ? Line::Unreadable : Line::Skipped;
         }
         if (key == "STARTTIME") {

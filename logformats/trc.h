@@ -2,8 +2,8 @@
 #define TRC_H
 
 // TRC trace files, the text format of a CAN interface maker's monitor, as
-// python-can reads and writes them. Version 2.1 is written, 2.1 and 1.1 are
-// read, told apart by $FILEVERSION:
+// python-can reads and writes them. Version 2.1 is written; 2.1, 2.0 and 1.1
+// are read, told apart by $FILEVERSION:
 //
 //   ;$FILEVERSION=2.1
 //   ;$STARTTIME=45244.926157407407
