@@ -31,8 +31,8 @@ private slots:
 };
 
 // What python-can's times of a format are: since the epoch, since the first
-// frame, or its own reading of the start.
-enum class Times { Absolute, FromFirst, AsPythonCanReadsThem };
+// frame, or since the first frame's millisecond, cut.
+enum class Times { Absolute, FromFirst, FromFirstMillisecond };
 Q_DECLARE_METATYPE(Times)
 
 namespace {
@@ -273,9 +273,9 @@ void TextFormatsTest::pythonCanFiles_readByUs_data()
     QTest::addColumn<bool>("namesChannels");
     QTest::addColumn<Times>("times");
     QTest::addColumn<bool>("writesRemote");
-    // python-can 4.1's ASC starts at the first frame's millisecond, cut,
-    // while its times count from the frame itself.
-    QTest::newRow("asc") << "asc" << true << Times::AsPythonCanReadsThem << true;
+    // python-can 4.1's ASC block starts at the first frame's millisecond,
+    // cut, while its times count from the frame itself.
+    QTest::newRow("asc") << "asc" << true << Times::FromFirstMillisecond << true;
     // Its TRC start means nothing; it writes no remote frame.
     QTest::newRow("trc") << "trc" << true << Times::FromFirst << false;
     QTest::newRow("csv") << "csv" << false << Times::Absolute << true;
@@ -313,11 +313,6 @@ void TextFormatsTest::pythonCanFiles_readByUs()
     QVERIFY(file.open(QIODevice::ReadOnly));
     const std::unique_ptr<LogReader> reader = formatForPath(path).reader(file);
     const QList<LogReader::Item> items = readAll(*reader);
-    QList<PythonFrame> pythonSays;
-    if (times == Times::AsPythonCanReadsThem)
-        pythonRead(path, &pythonSays);
-    if (QTest::currentTestFailed())
-        return;
     QCOMPARE(items.size(), expected.size());
     for (int i = 0; i < items.size(); ++i) {
         const Frame &want = expected[i];
@@ -337,10 +332,8 @@ void TextFormatsTest::pythonCanFiles_readByUs()
         if (times == Times::FromFirst) {
             gotUs -= items[0].entry.frame.timeUs;
             wantUs -= expected[0].timeUs;
-        } else if (times == Times::AsPythonCanReadsThem) {
-            QCOMPARE(pythonSays.size(), expected.size());
-            QVERIFY(want.timeUs - got.timeUs >= 0 && want.timeUs - got.timeUs < 1000);
-            wantUs = pythonSays[i].timeUs;
+        } else if (times == Times::FromFirstMillisecond) {
+            wantUs -= expected[0].timeUs % 1000;
         }
         QVERIFY2(qAbs(gotUs - wantUs) <= FloatSlackUs,
                  qPrintable(QStringLiteral("frame %1: %2 for %3").arg(i).arg(gotUs).arg(wantUs)));
@@ -370,6 +363,10 @@ void TextFormatsTest::times_ofEachNotation_data()
     QTest::newRow("asc, the block's date over the header's")
         << "asc" << "date Sat Jan 02 02:04:35.616 PM 2027\nBegin Triggerblock Tue Nov 14 10:13:20.123 PM 2023\n" + ascFrame
         << local(2023, 11, 14, 22, 13, 20, 123002) << qint64(0);
+    // python-can 4.1 cuts its header's microseconds with a replace() that
+    // takes the milliseconds too when they repeat them: 58.585585 reads 58.
+    QTest::newRow("asc, python-can's date cut to its point")
+        << "asc" << "date Sat Jan 02 03:22:58. PM 2027\n" + ascFrame << local(2027, 1, 2, 15, 22, 58, 2) << qint64(0);
     QTest::newRow("asc, no date: from the epoch") << "asc" << ascFrame << qint64(2) << qint64(0);
     const QByteArray trcHead = ";$FILEVERSION=2.1\n;$COLUMNS=N,O,T,B,I,d,R,L,D\n";
     const QByteArray trcFrame = "      1         0.002 DT 1      0123 Rx -  0\n";
