@@ -1,5 +1,7 @@
 #include "logformats/textlog.h"
 
+#include "protocol/hextext.h"
+
 #include <QIODevice>
 
 #include <limits>
@@ -19,13 +21,9 @@ bool isDigit(char c)
 
 int digitValue(char c, int base)
 {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (base == 16 && c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (base == 16 && c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
+    if (base == 16)
+        return hexDigitValue(c);
+    return isDigit(c) ? c - '0' : -1;
 }
 
 // value * 10 + digit, or nothing past qint64.
