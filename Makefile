@@ -44,17 +44,23 @@ package: build
 clean:
 	rm -rf $(BUILD) build-qt5 $(ASAN_BUILD)
 
-# Coverage-guided fuzzing of the receive path with clang, ASan and UBSan. Its
-# quarantine of freed memory is bounded to 1 MB: the default one grows the
-# fuzzer to a gigabyte in a quarter of an hour.
+# Coverage-guided fuzzing with clang, libFuzzer, ASan and UBSan: each target
+# in FUZZ_TARGETS for FUZZ_SECONDS (default 60) in turn, from its seeds in
+# fuzz/seeds-NAME (fuzz_NAME) and the corpus it grew before. The quarantine of
+# freed memory is bounded to 1 MB: the default one grows a fuzzer to a
+# gigabyte in a quarter of an hour.
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
+FUZZ_TARGETS ?= fuzz_receive fuzz_slcan
 fuzz: setup
 	@CC=clang CXX=clang++ $(CONFIGURE) -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DCANHUB_FUZZ=ON -DCANHUB_TESTS=OFF -DCANHUB_BENCH=OFF >/dev/null
-	@cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_receive
-	mkdir -p $(FUZZ_BUILD)/corpus
-	ASAN_OPTIONS=quarantine_size_mb=1 LSAN_OPTIONS=suppressions=fuzz/lsan.supp $(FUZZ_BUILD)/fuzz/fuzz_receive -max_total_time=$(FUZZ_SECONDS) -timeout=10 $(FUZZ_BUILD)/corpus fuzz/seeds
+	@cmake --build $(FUZZ_BUILD) -j $(JOBS) --target $(FUZZ_TARGETS)
+	@for t in $(FUZZ_TARGETS); do \
+	  mkdir -p $(FUZZ_BUILD)/corpus/$$t && \
+	  ASAN_OPTIONS=quarantine_size_mb=1 LSAN_OPTIONS=suppressions=fuzz/lsan.supp $(FUZZ_BUILD)/fuzz/$$t \
+	    -max_total_time=$(FUZZ_SECONDS) -timeout=10 $(FUZZ_BUILD)/corpus/$$t fuzz/seeds-$${t#fuzz_} || exit 1; \
+	done
 
 # The tests built with AddressSanitizer and UndefinedBehaviorSanitizer, in a
 # build folder of their own (QT=5 for Qt 5.15). Qt 5's libraries keep no
