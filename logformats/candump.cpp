@@ -1,5 +1,7 @@
 #include "logformats/candump.h"
 
+#include "logformats/textlog.h"
+
 #include "protocol/hextext.h"
 #include "protocol/payloads.h"
 
@@ -16,7 +18,6 @@ constexpr int MicrosDigits = 6;
 constexpr qint64 MicrosPerSecond = 1000000;
 // Time, interface, the longest ID and the direction; the data comes on top.
 constexpr int LineHeadroom = 64; // characters
-constexpr int LongestLine = 256; // bytes a reader takes of a line; a candump line is at most about 60
 
 char *putDecimal(char *p, quint64 value)
 {
@@ -87,15 +88,10 @@ std::optional<LogEntry> parseLogLine(const QByteArray &text)
     const QByteArray &time = fields[0];
     if (time.size() < 4 || !time.startsWith('(') || !time.endsWith(')'))
         return std::nullopt;
-    const QByteArray stamp = time.mid(1, time.size() - 2);
-    const int dot = int(stamp.indexOf('.'));
-    if (dot < 1 || stamp.size() - dot - 1 != MicrosDigits)
-        return std::nullopt;
-    bool secondsOk = false;
-    bool microsOk = false;
-    const qint64 seconds = stamp.left(dot).toLongLong(&secondsOk);
-    const qint64 micros = stamp.mid(dot + 1).toLongLong(&microsOk);
-    if (!secondsOk || !microsOk || seconds < 0)
+    // Other tools write fewer or more decimals than six; a time beyond
+    // what microseconds hold is no time.
+    const std::optional<qint64> timeUs = decimalUnits(time.mid(1, time.size() - 2), MicrosDigits);
+    if (!timeUs)
         return std::nullopt;
 
     LogEntry entry;
@@ -105,9 +101,8 @@ std::optional<LogEntry> parseLogLine(const QByteArray &text)
     const std::optional<CanFrame> parsed = parseFrameText(fields[2]);
     if (!parsed)
         return std::nullopt;
-    const qint64 timeUs = seconds * 1000000 + micros;
     frame = *parsed;
-    frame.timeUs = timeUs;
+    frame.timeUs = *timeUs;
     if (fields.size() == 4) {
         if (fields[3] == "R")
             frame.direction = CanFrame::Direction::Received;
@@ -174,44 +169,38 @@ void appendFrameLines(QByteArray &out, const CanFrame &frame)
 
 namespace {
 
-class CandumpReader : public LogReader
+// candump also logs error frames (the error flag in the ID) and CAN FD
+// frames (##); neither is a classic frame, and neither is a damaged line.
+bool isOtherFrameKind(const QList<QByteArray> &fields)
+{
+    if (fields.size() < 3)
+        return false;
+    const QByteArray &body = fields[2];
+    if (body.contains("##"))
+        return true;
+    constexpr int ExtendedIdDigits = 8;
+    constexpr quint32 ErrorFlag = 0x20000000u;
+    const int hash = int(body.indexOf('#'));
+    const std::optional<quint32> id =
+        hash == ExtendedIdDigits ? unsignedNumber(body.left(hash), 16, 0xFFFFFFFFu) : std::nullopt;
+    return id && (*id & ErrorFlag);
+}
+
+class CandumpReader : public TextLogReader
 {
 public:
-    explicit CandumpReader(QIODevice &device)
-        : device(device)
-    {
-    }
+    using TextLogReader::TextLogReader;
 
-    Item next() override
+protected:
+    Line parse(const QByteArray &line, LogEntry &entry) override
     {
-        Item item;
-        while (!device.atEnd()) {
-            const QByteArray line = device.readLine(LongestLine + 1);
-            ++lineNumber;
-            if (line.trimmed().isEmpty())
-                continue;
-            if (std::optional<LogEntry> entry = parseLogLine(line)) {
-                item.kind = Item::Frame;
-                item.entry = std::move(*entry);
-            } else {
-                item.kind = Item::Unreadable;
-                item.lineNumber = lineNumber;
-                item.text = line.trimmed().left(LongestLine);
-            }
-            return item;
+        if (std::optional<LogEntry> parsed = parseLogLine(line)) {
+            entry = std::move(*parsed);
+            return Line::Frame;
         }
-        return item;
+        return isOtherFrameKind(lineFields(line)) ? Line::Skipped : Line::Unreadable;
     }
-
-    bool rewind() override
-    {
-        lineNumber = 0;
-        return device.seek(0);
-    }
-
-private:
-    QIODevice &device;
-    int lineNumber = 0;
+    void restart() override { }
 };
 
 class CandumpWriter : public LogWriter

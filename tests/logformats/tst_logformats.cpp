@@ -40,39 +40,54 @@ void LogFormatsTest::formatForPath_bySuffix()
     QCOMPARE(formatNamed(format), &formatForPath(path));
 }
 
+// Lines are read whole, however long; error frames and CAN FD frames are
+// candump's too, passed over without being called unreadable.
 void LogFormatsTest::candumpReader_framesUnreadableLinesAndRewind()
 {
     QByteArray text = "(1700000000.000001) can0 123#1122 T\n"
                       "\n"
                       "no log line\n"
-                      "(1700000000.500000) vcan0 12345678#R\n";
+                      "(1700000000.500000) vcan0 12345678#R\n"
+                      "(1.5) can0 321#01\n"
+                      "(1700000000.000002) can0 20000080#0000000000000000\n"
+                      "(1700000000.000003) can0 123##1112233\n";
+    text += "(1.000000) can0 123#" + QByteArray(5 * 1024 * 1024, '1') + "\n"; // line 8
+    text += "(9300000000000.000000) can0 123#11\n"                           // line 9
+            "(2.000000) can0 124#22\n";
     QBuffer device(&text);
     QVERIFY(device.open(QIODevice::ReadOnly));
     const std::unique_ptr<LogReader> reader = formatForPath(QStringLiteral("x.log")).reader(device);
 
-    LogReader::Item item = reader->next();
-    QCOMPARE(item.kind, LogReader::Item::Frame);
-    QCOMPARE(item.entry.interface, QByteArray("can0"));
-    QCOMPARE(item.entry.frame.id, 0x123u);
-    QCOMPARE(item.entry.frame.timeUs, qint64(1700000000000001));
-    QVERIFY(!item.entry.frame.isReceived());
+    for (int pass = 0; pass < 2; ++pass) {
+        LogReader::Item item = reader->next();
+        QCOMPARE(item.kind, LogReader::Item::Frame);
+        QCOMPARE(item.entry.interface, QByteArray("can0"));
+        QCOMPARE(item.entry.frame.id, 0x123u);
+        QCOMPARE(item.entry.frame.timeUs, qint64(1700000000000001));
+        QVERIFY(!item.entry.frame.isReceived());
 
-    item = reader->next();
-    QCOMPARE(item.kind, LogReader::Item::Unreadable);
-    QCOMPARE(item.lineNumber, 3);
-    QCOMPARE(item.text, QByteArray("no log line"));
+        item = reader->next();
+        QCOMPARE(item.kind, LogReader::Item::Unreadable);
+        QCOMPARE(item.lineNumber, 3);
+        QCOMPARE(item.text, QByteArray("no log line"));
 
-    item = reader->next();
-    QCOMPARE(item.kind, LogReader::Item::Frame);
-    QCOMPARE(item.entry.interface, QByteArray("vcan0"));
-    QVERIFY(item.entry.frame.extended && item.entry.frame.remote);
-    QCOMPARE(reader->next().kind, LogReader::Item::End);
+        item = reader->next();
+        QCOMPARE(item.kind, LogReader::Item::Frame);
+        QCOMPARE(item.entry.interface, QByteArray("vcan0"));
+        QVERIFY(item.entry.frame.extended && item.entry.frame.remote);
 
-    QVERIFY(reader->rewind());
-    item = reader->next();
-    QCOMPARE(item.kind, LogReader::Item::Frame);
-    QCOMPARE(item.entry.frame.id, 0x123u);
-    QCOMPARE(reader->next().lineNumber, 3); // counted from the start again
+        item = reader->next();
+        QCOMPARE(item.kind, LogReader::Item::Frame);
+        QCOMPARE(item.entry.frame.timeUs, qint64(1500000));
+
+        QCOMPARE(reader->next().lineNumber, 8);
+        QCOMPARE(reader->next().lineNumber, 9);
+        item = reader->next();
+        QCOMPARE(item.kind, LogReader::Item::Frame);
+        QCOMPARE(item.entry.frame.id, 0x124u);
+        QCOMPARE(reader->next().kind, LogReader::Item::End);
+        QVERIFY(reader->rewind()); // and the same again, counted from the top
+    }
 }
 
 void LogFormatsTest::channelNumbers_oneTableBothWays_data()

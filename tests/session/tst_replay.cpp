@@ -99,8 +99,12 @@ void ReplayTest::logLine_data()
     QTest::newRow("odd digits") << QByteArray("(1.000000) can0 123#112") << false << QByteArray() << 0u << QByteArray()
                                 << false;
     QTest::newRow("no time") << QByteArray("can0 123#11") << false << QByteArray() << 0u << QByteArray() << false;
-    QTest::newRow("a time without microseconds") << QByteArray("(1.5) can0 123#11") << false << QByteArray() << 0u
-                                                 << QByteArray() << false;
+    QTest::newRow("a time of fewer decimals") << QByteArray("(1.5) can0 123#11") << true << QByteArray("can0")
+                                              << 0x123u << hex("11") << false;
+    QTest::newRow("a time beyond microseconds") << QByteArray("(9300000000000.000000) can0 123#11") << false
+                                                << QByteArray() << 0u << QByteArray() << false;
+    QTest::newRow("a time before the epoch") << QByteArray("(-1.000000) can0 123#11") << false << QByteArray() << 0u
+                                             << QByteArray() << false;
     QTest::newRow("a word") << QByteArray("hello") << false << QByteArray() << 0u << QByteArray() << false;
 }
 
