@@ -1,5 +1,6 @@
 #include "logformats/logformat.h"
 
+#include "logformats/blf.h"
 #include "logformats/candump.h"
 
 #include "protocol/linkframe.h"
@@ -10,6 +11,7 @@ namespace {
 
 const LogFormat Formats[] = {
     {"candump", "log", &candumpReader, &candumpWriter},
+    {"blf", "blf", &blfReader, &blfWriter},
 };
 const LogFormat &FallbackFormat = Formats[0];
 
