@@ -17,11 +17,15 @@ FrameRecorder::FrameRecorder(QObject *parent)
 }
 
 // The window stops its recording itself; this only keeps the lines of a
-// recorder dropped while recording.
+// recorder dropped while recording, and what its format holds back.
 FrameRecorder::~FrameRecorder()
 {
-    if (isRecording() && !pending.isEmpty() && QFileInfo::exists(path))
+    if (!isRecording() || !QFileInfo::exists(path))
+        return;
+    pending += writer->footer();
+    if (!pending.isEmpty())
         file.write(pending);
+    writer->finish(file);
 }
 
 bool FrameRecorder::start(const QString &fileName, QString *reason)
@@ -79,6 +83,10 @@ bool FrameRecorder::stop()
     pending += writer->footer();
     if (!flush())
         return false;
+    if (!writer->finish(file)) {
+        fail(file.errorString());
+        return false;
+    }
     flushTimer.stop();
     file.close();
     return true;

@@ -35,8 +35,9 @@ public:
     // channel, or raw in transparent mode, went through the hub's UART
     // channel.
     void record(const CanFrame &frame);
-    // Writes what is left and closes the file; false when that failed, in
-    // which case failed() was emitted.
+    // Writes what is left, lets the format finish the file (LogWriter::
+    // finish) and closes it; false when that failed, in which case failed()
+    // was emitted.
     bool stop();
 
     bool isRecording() const { return file.isOpen(); }

@@ -1,6 +1,7 @@
 #include "logformats/logformat.h"
 
 #include "logformats/asc.h"
+#include "logformats/blf.h"
 #include "logformats/candump.h"
 #include "logformats/csv.h"
 #include "logformats/trc.h"
@@ -16,6 +17,7 @@ const LogFormat Formats[] = {
     {"asc", "asc", &ascReader, &ascWriter},
     {"trc", "trc", &trcReader, &trcWriter},
     {"csv", "csv", &csvReader, &csvWriter},
+    {"blf", "blf", &blfReader, &blfWriter},
 };
 const LogFormat &FallbackFormat = Formats[0];
 

@@ -56,6 +56,10 @@ public:
     virtual void append(QByteArray &out, const LoggedFrame &frame) = 0;
     // What closes the file, after the last frame.
     virtual QByteArray footer() { return QByteArray(); }
+    // Puts right, once the footer is on the device, what the file's start
+    // could not know then; a file reads without it, as one on a device that
+    // cannot seek does. False when the device refused.
+    virtual bool finish(QIODevice &) { return true; }
 };
 
 // Reads the frames of a log from a device, one after another.

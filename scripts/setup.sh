@@ -7,6 +7,7 @@ packages=(
   cmake make g++ pkg-config
   xvfb xauth fonts-wqy-microhei
   libbenchmark-dev
+  zlib1g-dev
   clang libclang-rt-14-dev
   python3-can python3-serial python3-canmatrix can-utils
   dpkg-dev file desktop-file-utils
