@@ -5,6 +5,7 @@
 #include "cli/slcanbridge.h"
 #endif
 #include "logformats/candump.h"
+#include "logformats/logconvert.h"
 #include "protocol/channelnames.h"
 
 #include <QCoreApplication>
@@ -496,4 +497,30 @@ ExitCode HubCli::record(const QString &path)
         return WriteFailed;
     err << "canhub-cli: " << capture.recorder().framesWritten() << " frames recorded to " << path << Qt::endl;
     return portGone ? portVanishedExit() : Done;
+}
+
+ExitCode HubCli::convert(const QString &in, const QString &out)
+{
+    const LogFormat *format = options.format.isEmpty() ? &formatForPath(out) : formatNamed(options.format);
+    const QByteArray inFormat = formatForPath(in).name;
+    const LogConversion done = convertLog(in, out, *format, [&](const LogReader::Item &item) {
+        err << "canhub-cli: " << in << ':' << item.lineNumber << ": not a " << inFormat
+            << " log line, skipped: " << item.text << Qt::endl;
+    });
+    switch (done.outcome) {
+    case LogConversion::Outcome::Done:
+        err << "canhub-cli: " << done.frames << " frames converted to " << out << " (" << format->name << ")"
+            << Qt::endl;
+        return Done;
+    case LogConversion::Outcome::CannotRead:
+        err << "canhub-cli: cannot read " << in << ": " << done.error << Qt::endl;
+        return BadArguments;
+    case LogConversion::Outcome::NotALog:
+        err << "canhub-cli: " << in << " is not a log: " << done.error << Qt::endl;
+        return WrongAnswer;
+    case LogConversion::Outcome::CannotWrite:
+        break;
+    }
+    err << "canhub-cli: cannot write " << out << ": " << done.error << Qt::endl;
+    return WriteFailed;
 }

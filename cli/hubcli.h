@@ -28,6 +28,7 @@ struct CliOptions
     int everyMs = 0;    // send --every
     double seconds = 0; // dump, record: 0 for no end
     ReplayOptions replay;
+    QString format; // convert: the output's format by name; empty: by suffix
 };
 
 // One command of canhub-cli on one session: each request waits for its
@@ -50,6 +51,8 @@ public:
     ExitCode dump();
     ExitCode record(const QString &path);
     ExitCode replay(const QString &path);
+    // A log to another file, in the format of its suffix or --format; no port.
+    ExitCode convert(const QString &in, const QString &out);
     // The hub as a serial-line CAN adapter on a pseudo-terminal, until Ctrl-C.
     ExitCode bridge(const QString &kind, const QString &link);
 

@@ -1,5 +1,6 @@
 #include "cli/candumptext.h"
 #include "cli/hubcli.h"
+#include "logformats/logformat.h"
 #include "protocol/channelnames.h"
 
 #include <QCommandLineParser>
@@ -29,6 +30,7 @@ struct CliCommand
     // that ends with frames just sent leaves them to go out as the process
     // ends. The others read to the end and close it.
     bool endsSending = false;
+    bool needsPort = true;
 };
 
 QString queryTargetsWrong(const QStringList &args)
@@ -66,6 +68,9 @@ const CliCommand Commands[] = {
      [](HubCli &cli, const QStringList &args, const QString &) { return cli.record(args.first()); }},
     {"replay", "FILE", "a candump log played back to the hub (--speed, --fast,\n--loop, --max-pause, --map, --ids)", 1,
      1, nullptr, [](HubCli &cli, const QStringList &args, const QString &) { return cli.replay(args.first()); }, true},
+    {"convert", "IN OUT", "a log to another format, by OUT's suffix or --format (log, asc,\nblf, trc, csv)", 2, 2,
+     nullptr, [](HubCli &cli, const QStringList &args, const QString &) { return cli.convert(args[0], args[1]); },
+     false, false},
     {"bridge", "slcan", "the hub as an slcan adapter on a pseudo-terminal (--link PATH)", 1, 1, nullptr,
      [](HubCli &cli, const QStringList &args, const QString &link) { return cli.bridge(args.first(), link); }},
 };
@@ -150,8 +155,10 @@ int main(int argc, char *argv[])
     const QCommandLineOption map("map", "replay: a log interface to hub channels, as hub=can0,can1 (repeatable).",
                                  "IF=LIST");
     const QCommandLineOption ids("ids", "replay: only these IDs, as 100-1FF,321 (hex).", "LIST");
-    parser.addOptions(
-        {port, baud, json, timeout, to, every, count, seconds, log, link, speed, fast, loop, maxPause, map, ids});
+    const QCommandLineOption format(
+        "format", "convert: the output's format whatever its suffix (candump, asc, blf, trc, csv).", "NAME");
+    parser.addOptions({port, baud, json, timeout, to, every, count, seconds, log, link, speed, fast, loop, maxPause,
+                       map, ids, format});
     parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("One of the commands below."),
                                  QStringLiteral("COMMAND [ARG...]"));
     if (!parser.parse(app.arguments()))
@@ -221,6 +228,10 @@ int main(int argc, char *argv[])
         options.replay.filter = *filter;
     }
 
+    if (parser.isSet(format) && !formatNamed(parser.value(format)))
+        return usageError(parser, QStringLiteral("--format takes candump, asc, blf, trc or csv"));
+    options.format = parser.value(format);
+
     const QStringList args = parser.positionalArguments();
     const QString name = args.value(0);
     const QStringList rest = args.mid(1);
@@ -236,6 +247,8 @@ int main(int argc, char *argv[])
 
     HubCli cli(options);
     catchInterrupts();
+    if (!command->needsPort)
+        return command->run(cli, rest, parser.value(link));
     if (const ExitCode opened = cli.open())
         return opened;
     const ExitCode code = command->run(cli, rest, parser.value(link));

@@ -72,6 +72,10 @@ private slots:
     void command_outputAndExitCode_data();
     void command_outputAndExitCode();
     void help_listsEachCommandOnce();
+    void convert_throughEveryFormatAndBack_data();
+    void convert_throughEveryFormatAndBack();
+    void convert_badInputAndOutput_data();
+    void convert_badInputAndOutput();
     void send_putsTheWindowsFramesOnTheLine();
     void profile_exportApplyExportGivesTheSameFile();
     void noAnswer_exitsAfterTheTimeout();
@@ -152,7 +156,64 @@ void CliTest::help_listsEachCommandOnce()
         if (line.startsWith(QLatin1String("  ")) && !line.startsWith(QLatin1String("   ")) && !line.startsWith(QLatin1String("  -")))
             listed << line.trimmed().section(QLatin1Char(' '), 0, 0);
     QCOMPARE(listed, QStringList({"command", "version", "query", "export", "apply", "reset", "send", "dump", "record",
-                                  "replay", "bridge"}));
+                                  "replay", "convert", "bridge"}));
+}
+
+void CliTest::convert_throughEveryFormatAndBack_data()
+{
+    QTest::addColumn<QString>("via");
+    for (const char *suffix : {"log", "asc", "blf", "trc"})
+        QTest::newRow(suffix) << QString::fromLatin1(suffix);
+}
+
+// No port is needed; what the formats keep comes back line for line.
+void CliTest::convert_throughEveryFormatAndBack()
+{
+    QFETCH(QString, via);
+    QTemporaryDir dir;
+    const QByteArray log = "(1700000000.000100) can0 123#1122 T\n(1700000000.250000) hub 12345678#R R\n"
+                           "(1700000001.000000) can4 7FF#0102030405060708 T\n";
+    QFile in(dir.filePath(QStringLiteral("in.log")));
+    QVERIFY(in.open(QIODevice::WriteOnly) && in.write(log) == log.size());
+    in.close();
+    const QString middle = dir.filePath(QStringLiteral("middle.") + via);
+    const QString back = dir.filePath(QStringLiteral("back.txt"));
+    const Run there = runCli({"convert", in.fileName(), middle});
+    QCOMPARE(there.exitCode, 0);
+    QVERIFY2(there.err.contains(QStringLiteral("3 frames converted")), qPrintable(there.err));
+    const Run again = runCli({"convert", "--format", "candump", middle, back});
+    QCOMPARE(again.exitCode, 0);
+    QFile out(back);
+    QVERIFY(out.open(QIODevice::ReadOnly));
+    QCOMPARE(out.readAll(), log);
+}
+
+void CliTest::convert_badInputAndOutput_data()
+{
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<QString>("output"); // in the test's folder
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<int>("exitCode");
+    const QByteArray good = "(1.000000) can0 123#11 T\n";
+    QTest::newRow("no log at all") << QByteArray("hello\nworld\n") << "out.log" << QStringList() << 4;
+    QTest::newRow("a line passed over") << good + "hello\n" << "out.log" << QStringList() << 0;
+    QTest::newRow("no such format") << good << "out.log" << QStringList{"--format", "pcap"} << 1;
+    QTest::newRow("no such folder") << good << "missing/out.log" << QStringList() << 5;
+}
+
+void CliTest::convert_badInputAndOutput()
+{
+    QFETCH(QByteArray, input);
+    QFETCH(QString, output);
+    QFETCH(QStringList, options);
+    QFETCH(int, exitCode);
+    QTemporaryDir dir;
+    QFile in(dir.filePath(QStringLiteral("in.log")));
+    QVERIFY(in.open(QIODevice::WriteOnly) && in.write(input) == input.size());
+    in.close();
+    const Run run = runCli(options + QStringList{"convert", in.fileName(), dir.filePath(output)});
+    QCOMPARE(run.exitCode, exitCode);
+    QCOMPARE(QFileInfo::exists(dir.filePath(output)), exitCode == 0);
 }
 
 // The bytes "发送数据" would send for the same values and targets.
