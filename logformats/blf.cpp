@@ -506,14 +506,21 @@ private:
         writtenBytes += FileHeaderBytes;
     }
 
+    // What every object begins with: its signature, the size of its header,
+    // version 1, its whole size and its type.
+    static void putObjectBase(char *object, quint16 headerBytes, quint32 objectBytes, quint32 type)
+    {
+        std::memcpy(object, ObjectSignature, SignatureBytes);
+        put<quint16>(object + ObjectHeaderSizeAt, headerBytes);
+        put<quint16>(object + ObjectVersionAt, 1);
+        put<quint32>(object + ObjectSizeAt, objectBytes);
+        put<quint32>(object + ObjectTypeAt, type);
+    }
+
     void appendCanObject(const LoggedFrame &frame, qint64 timeUs)
     {
         char object[CanObjectBytes] = {};
-        std::memcpy(object, ObjectSignature, SignatureBytes);
-        put<quint16>(object + ObjectHeaderSizeAt, ObjectV1Bytes);
-        put<quint16>(object + ObjectVersionAt, 1);
-        put<quint32>(object + ObjectSizeAt, CanObjectBytes);
-        put<quint32>(object + ObjectTypeAt, CanMessageType);
+        putObjectBase(object, ObjectV1Bytes, CanObjectBytes, CanMessageType);
         put<quint32>(object + ObjectFlagsAt, TimeOneNanos);
         put<quint64>(object + ObjectTimeAt, quint64(qMax<qint64>(0, timeUs - *startUs)) * NanosPerMicro);
 
@@ -553,11 +560,7 @@ private:
         }
         const quint32 objectSize = quint32(ContainerHeadBytes + packed);
         char head[ContainerHeadBytes] = {};
-        std::memcpy(head, ObjectSignature, SignatureBytes);
-        put<quint16>(head + ObjectHeaderSizeAt, ObjectBaseBytes);
-        put<quint16>(head + ObjectVersionAt, 1);
-        put<quint32>(head + ObjectSizeAt, objectSize);
-        put<quint32>(head + ObjectTypeAt, LogContainerType);
+        putObjectBase(head, ObjectBaseBytes, objectSize, LogContainerType);
         put<quint16>(head + ObjectBaseBytes + MethodAt, method);
         put<quint32>(head + ObjectBaseBytes + UnpackedSizeAt, quint32(chunk.size()));
         out.resize(at + int(objectSize));
