@@ -6,6 +6,7 @@
 #include <QList>
 
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -13,6 +14,8 @@ constexpr int StandardIdDigits = 3;
 constexpr int ExtendedIdDigits = 8;
 constexpr int MicrosDigits = 6;
 constexpr qint64 MicrosPerSecond = 1000000;
+// The last second whose microseconds a qint64 holds.
+constexpr qint64 MaxSeconds = (std::numeric_limits<qint64>::max() - (MicrosPerSecond - 1)) / MicrosPerSecond;
 // Time, interface, the longest ID and the direction; the data comes on top.
 constexpr int LineHeadroom = 64; // characters
 constexpr int LongestLine = 256; // bytes a reader takes of a line; a candump line is at most about 60
@@ -22,12 +25,30 @@ bool isHex(char c)
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
 
+bool allDigits(const QByteArray &text)
+{
+    for (const char c : text)
+        if (c < '0' || c > '9')
+            return false;
+    return !text.isEmpty();
+}
+
 bool allHex(const QByteArray &text)
 {
     for (const char c : text)
         if (!isHex(c))
             return false;
     return !text.isEmpty();
+}
+
+// Network interfaces are named without spaces or control characters; the
+// writer takes the name as a C string, so a NUL would cut it short.
+bool isInterfaceName(const QByteArray &name)
+{
+    for (const char c : name)
+        if (quint8(c) <= ' ' || c == '\x7f')
+            return false;
+    return true;
 }
 
 char *putDecimal(char *p, quint64 value)
@@ -102,13 +123,20 @@ std::optional<LogEntry> parseLogLine(const QByteArray &text)
     const int dot = int(stamp.indexOf('.'));
     if (dot < 1 || stamp.size() - dot - 1 != MicrosDigits)
         return std::nullopt;
-    bool secondsOk = false;
-    bool microsOk = false;
-    const qint64 seconds = stamp.left(dot).toLongLong(&secondsOk);
-    const qint64 micros = stamp.mid(dot + 1).toLongLong(&microsOk);
-    if (!secondsOk || !microsOk || seconds < 0)
+    // Digits only: the number parser would also take a sign, spaces, or
+    // digits that a NUL ends.
+    const QByteArray secondsText = stamp.left(dot);
+    const QByteArray microsText = stamp.mid(dot + 1);
+    if (!allDigits(secondsText) || !allDigits(microsText))
         return std::nullopt;
+    bool secondsOk = false;
+    const qint64 seconds = secondsText.toLongLong(&secondsOk);
+    if (!secondsOk || seconds > MaxSeconds)
+        return std::nullopt;
+    const qint64 micros = microsText.toLongLong();
 
+    if (!isInterfaceName(fields[1]))
+        return std::nullopt;
     LogEntry entry;
     entry.interface = fields[1];
     CanFrame &frame = entry.frame;
@@ -116,7 +144,7 @@ std::optional<LogEntry> parseLogLine(const QByteArray &text)
     const std::optional<CanFrame> parsed = parseFrameText(fields[2]);
     if (!parsed)
         return std::nullopt;
-    const qint64 timeUs = seconds * 1000000 + micros;
+    const qint64 timeUs = seconds * MicrosPerSecond + micros;
     frame = *parsed;
     frame.timeUs = timeUs;
     if (fields.size() == 4) {
