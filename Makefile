@@ -46,20 +46,22 @@ clean:
 
 # Coverage-guided fuzzing with clang, libFuzzer, ASan and UBSan: each target
 # in FUZZ_TARGETS for FUZZ_SECONDS (default 60) in turn, from its seeds in
-# fuzz/seeds-NAME (fuzz_NAME) and the corpus it grew before. The quarantine of
+# fuzz/seeds-NAME (fuzz_NAME), the corpus it grew before and its dictionary
+# fuzz/NAME.dict where there is one. The quarantine of
 # freed memory is bounded to 1 MB: the default one grows a fuzzer to a
 # gigabyte in a quarter of an hour.
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
-FUZZ_TARGETS ?= fuzz_receive fuzz_slcan
+FUZZ_TARGETS ?= fuzz_receive fuzz_slcan fuzz_profile fuzz_candump fuzz_blf
 fuzz: setup
 	@CC=clang CXX=clang++ $(CONFIGURE) -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DCANHUB_FUZZ=ON -DCANHUB_TESTS=OFF -DCANHUB_BENCH=OFF >/dev/null
 	@cmake --build $(FUZZ_BUILD) -j $(JOBS) --target $(FUZZ_TARGETS)
 	@for t in $(FUZZ_TARGETS); do \
+	  name=$${t#fuzz_}; dict=; [ ! -f fuzz/$$name.dict ] || dict=-dict=fuzz/$$name.dict; \
 	  mkdir -p $(FUZZ_BUILD)/corpus/$$t && \
-	  ASAN_OPTIONS=quarantine_size_mb=1 LSAN_OPTIONS=suppressions=fuzz/lsan.supp $(FUZZ_BUILD)/fuzz/$$t \
-	    -max_total_time=$(FUZZ_SECONDS) -timeout=10 $(FUZZ_BUILD)/corpus/$$t fuzz/seeds-$${t#fuzz_} || exit 1; \
+	  ASAN_OPTIONS=quarantine_size_mb=1 LSAN_OPTIONS=suppressions=fuzz/lsan.supp $(FUZZ_BUILD)/fuzz/$$t $$dict \
+	    -max_total_time=$(FUZZ_SECONDS) -timeout=10 $(FUZZ_BUILD)/corpus/$$t fuzz/seeds-$$name || exit 1; \
 	done
 
 # The tests built with AddressSanitizer and UndefinedBehaviorSanitizer, in a

@@ -9,6 +9,7 @@
 #include <QList>
 
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -18,6 +19,16 @@ constexpr int MicrosDigits = 6;
 constexpr qint64 MicrosPerSecond = 1000000;
 // Time, interface, the longest ID and the direction; the data comes on top.
 constexpr int LineHeadroom = 64; // characters
+
+// Network interfaces are named without spaces or control characters; the
+// writer takes the name as a C string, so a NUL would cut it short.
+bool isInterfaceName(const QByteArray &name)
+{
+    for (const char c : name)
+        if (quint8(c) <= ' ' || c == '\x7f')
+            return false;
+    return true;
+}
 
 char *putDecimal(char *p, quint64 value)
 {
@@ -94,6 +105,8 @@ std::optional<LogEntry> parseLogLine(const QByteArray &text)
     if (!timeUs)
         return std::nullopt;
 
+    if (!isInterfaceName(fields[1]))
+        return std::nullopt;
     LogEntry entry;
     entry.interface = fields[1];
     CanFrame &frame = entry.frame;

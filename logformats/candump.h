@@ -24,7 +24,9 @@
 std::optional<CanFrame> parseFrameText(const QByteArray &text);
 
 // Nothing for a line that is no such line; an ID out of range for its
-// length or more than 8 data bytes is no such line either.
+// length, more than 8 data bytes, a time of anything but digits or beyond
+// what microseconds in 64 bits hold, or an interface name with a control
+// character is no such line either.
 std::optional<LogEntry> parseLogLine(const QByteArray &line);
 
 // Appends the frame's line, line feed included.

@@ -22,10 +22,12 @@ constexpr int UartRates[ChannelSettingsField::RateCodeCount] = {4800,   9600,   
 
 // Indexed by check mode code.
 constexpr const char *CheckModeNames[] = {nullptr, "once", "cycle", "none"};
+// Indexed by `extended`.
+constexpr const char *IdTypeNames[] = {"standard", "extended"};
 
-QString idTypeName(bool extended)
+QLatin1String idTypeName(bool extended)
 {
-    return extended ? QStringLiteral("extended") : QStringLiteral("standard");
+    return QLatin1String(IdTypeNames[extended]);
 }
 
 // The hub itself is no channel of a profile.
@@ -35,7 +37,16 @@ int channelIndex(const QString &name)
     return k < ChannelCount ? k : -1;
 }
 
-// Reads a profile, each refusal naming where it stands.
+// The bus check interval the hub accepts, both ends included.
+constexpr int MinCheckInterval = 21;
+constexpr int MaxCheckInterval = 65534;
+// The transparent ID offset the hub accepts, in bits.
+constexpr int MaxStandardOffset = 5;
+constexpr int MaxExtendedOffset = 3;
+
+// Reads a profile, each refusal naming where it stands. Every field must
+// be there with its own JSON type: a production line must not apply a
+// typo as a default.
 class ProfileReader
 {
 public:
@@ -48,66 +59,176 @@ public:
         return false;
     }
 
-    bool channelMask(const QJsonValue &value, const QString &where, int count, quint8 *mask)
+    bool read(const QJsonObject &root, HubProfile *profile)
     {
-        *mask = 0;
-        if (value.isUndefined())
-            return true;
+        QJsonObject channels;
+        if (!object(root, QString(), "channels", &channels))
+            return false;
+        for (auto it = channels.constBegin(); it != channels.constEnd(); ++it) {
+            const int k = channelIndex(it.key());
+            if (k < 0)
+                return fail(QStringLiteral("channels"), QStringLiteral("no channel \"%1\"").arg(it.key()));
+            const QString where = QStringLiteral("channels.") + it.key();
+            if (!it.value().isObject())
+                return fail(where, QStringLiteral("an object is expected"));
+            ChannelProfile channel;
+            if (!this->channel(k, it.value().toObject(), where, &channel))
+                return false;
+            profile->channels[size_t(k)] = channel;
+        }
+        return transparent(root, &profile->transparent)
+            && channelMask(root, QString(), "forwardTargets", CanChannelCount, &profile->forwardTargets);
+    }
+
+private:
+    static QString path(const QString &where, const char *key)
+    {
+        if (where.isEmpty())
+            return QLatin1String(key);
+        return where + QLatin1Char('.') + QLatin1String(key);
+    }
+
+    bool field(const QJsonObject &object, const QString &where, const char *key, QJsonValue *value)
+    {
+        *value = object.value(QLatin1String(key));
+        return !value->isUndefined() || fail(path(where, key), QStringLiteral("missing"));
+    }
+
+    bool object(const QJsonObject &parent, const QString &where, const char *key, QJsonObject *object)
+    {
+        QJsonValue value;
+        if (!field(parent, where, key, &value))
+            return false;
+        if (!value.isObject())
+            return fail(path(where, key), QStringLiteral("an object is expected"));
+        *object = value.toObject();
+        return true;
+    }
+
+    bool boolean(const QJsonObject &object, const QString &where, const char *key, bool *flag)
+    {
+        QJsonValue value;
+        if (!field(object, where, key, &value))
+            return false;
+        if (!value.isBool())
+            return fail(path(where, key), QStringLiteral("a boolean is expected"));
+        *flag = value.toBool();
+        return true;
+    }
+
+    // A number that is no integer in int's range reads as -1, which no
+    // field takes: the caller's range check names what is expected.
+    bool integer(const QJsonObject &object, const QString &where, const char *key, int *number)
+    {
+        QJsonValue value;
+        if (!field(object, where, key, &value))
+            return false;
+        if (!value.isDouble())
+            return fail(path(where, key), QStringLiteral("a number is expected"));
+        *number = value.toInt(-1);
+        return true;
+    }
+
+    // One of `names`, indexed by its code; null entries name no code.
+    template <size_t N> bool choice(const QJsonObject &object, const QString &where, const char *key,
+                                    const char *const (&names)[N], const QString &expected, int *code)
+    {
+        QJsonValue value;
+        if (!field(object, where, key, &value))
+            return false;
+        if (value.isString())
+            for (size_t k = 0; k < N; ++k)
+                if (names[k] && value.toString() == QLatin1String(names[k])) {
+                    *code = int(k);
+                    return true;
+                }
+        return fail(path(where, key), expected);
+    }
+
+    bool idType(const QJsonObject &object, const QString &where, bool *extended)
+    {
+        int code = 0;
+        if (!choice(object, where, "idType", IdTypeNames, QStringLiteral("\"standard\" or \"extended\" is expected"),
+                    &code))
+            return false;
+        *extended = code == 1;
+        return true;
+    }
+
+    bool channelMask(const QJsonObject &object, const QString &where, const char *key, int count, quint8 *mask)
+    {
+        QJsonValue value;
+        if (!field(object, where, key, &value))
+            return false;
+        const QString at = path(where, key);
         if (!value.isArray())
-            return fail(where, QStringLiteral("a list of channel names is expected"));
-        for (const QJsonValue &name : value.toArray()) {
+            return fail(at, QStringLiteral("a list of channel names is expected"));
+        *mask = 0;
+        const QJsonArray names = value.toArray();
+        for (int i = 0; i < names.size(); ++i) {
+            const QJsonValue name = names.at(i);
+            if (!name.isString())
+                return fail(at + QStringLiteral("[%1]").arg(i), QStringLiteral("a channel name is expected"));
             const int k = channelIndex(name.toString());
             if (k < 0 || k >= count)
-                return fail(where, QStringLiteral("no channel \"%1\" here").arg(name.toString()));
+                return fail(at, QStringLiteral("no channel \"%1\" here").arg(name.toString()));
             *mask |= quint8(1u << k);
         }
         return true;
     }
 
-    bool idType(const QJsonObject &object, const QString &where, bool *extended)
+    bool channel(int k, const QJsonObject &object, const QString &where, ChannelProfile *channel)
     {
-        const QString name = object.value(QStringLiteral("idType")).toString();
-        if (name != idTypeName(false) && name != idTypeName(true))
-            return fail(where + QStringLiteral(".idType"), QStringLiteral("\"standard\" or \"extended\" is expected"));
-        *extended = name == idTypeName(true);
-        return true;
-    }
-
-    bool channel(int k, const QJsonObject &object, ChannelProfile *channel)
-    {
-        const QString where = QStringLiteral("channels.") + QLatin1String(ChannelNames[k]);
         const bool uart = k == UartChannel;
-        const QString rateKey = uart ? QStringLiteral("baudrate") : QStringLiteral("bitrate");
-        const int rate = object.value(rateKey).toInt(-1);
+        const char *rateKey = uart ? "baudrate" : "bitrate";
+        int rate = 0;
+        if (!integer(object, where, rateKey, &rate))
+            return false;
         const int *rates = uart ? UartRates : CanRates;
         int code = 0;
         while (code < ChannelSettingsField::RateCodeCount && rates[code] != rate)
             ++code;
         if (code == ChannelSettingsField::RateCodeCount)
-            return fail(where + QLatin1Char('.') + rateKey, QStringLiteral("not a rate the hub has"));
+            return fail(path(where, rateKey), QStringLiteral("not a rate the hub has"));
         channel->rateCode = quint8(code);
-        // A channel never routes to itself.
-        if (!channelMask(object.value(QStringLiteral("routes")), where + QStringLiteral(".routes"), ChannelCount,
-                         &channel->routeMask))
+        if (!channelMask(object, where, "routes", ChannelCount, &channel->routeMask))
             return false;
+        // A channel never routes to itself.
         if (channel->routeMask & (1u << k))
-            return fail(where + QStringLiteral(".routes"), QStringLiteral("a channel does not route to itself"));
+            return fail(path(where, "routes"), QStringLiteral("a channel does not route to itself"));
         if (uart)
             return true;
         if (!idType(object, where, &channel->extended))
             return false;
-        const QString mode = object.value(QStringLiteral("checkMode")).toString();
-        channel->checkMode = 0;
-        for (quint8 code = 1; code < std::size(CheckModeNames); ++code)
-            if (mode == QLatin1String(CheckModeNames[code]))
-                channel->checkMode = code;
-        if (channel->checkMode == 0)
-            return fail(where + QStringLiteral(".checkMode"),
-                        QStringLiteral("\"once\", \"cycle\" or \"none\" is expected"));
-        const int interval = object.value(QStringLiteral("checkInterval")).toInt(-1);
-        if (interval < 21 || interval > 65534)
-            return fail(where + QStringLiteral(".checkInterval"), QStringLiteral("21 to 65534 is expected"));
+        int mode = 0;
+        if (!choice(object, where, "checkMode", CheckModeNames,
+                    QStringLiteral("\"once\", \"cycle\" or \"none\" is expected"), &mode))
+            return false;
+        channel->checkMode = quint8(mode);
+        int interval = 0;
+        if (!integer(object, where, "checkInterval", &interval))
+            return false;
+        if (interval < MinCheckInterval || interval > MaxCheckInterval)
+            return fail(path(where, "checkInterval"),
+                        QStringLiteral("%1 to %2 is expected").arg(MinCheckInterval).arg(MaxCheckInterval));
         channel->checkInterval = quint16(interval);
+        return true;
+    }
+
+    bool transparent(const QJsonObject &root, TransparentSettingInput *transparent)
+    {
+        const QString where = QStringLiteral("transparent");
+        QJsonObject object;
+        if (!this->object(root, QString(), "transparent", &object)
+            || !boolean(object, where, "enabled", &transparent->open) || !idType(object, where, &transparent->extended)
+            || !integer(object, where, "offset", &transparent->offset))
+            return false;
+        if (transparent->offset < 0
+            || transparent->offset > (transparent->extended ? MaxExtendedOffset : MaxStandardOffset))
+            return fail(path(where, "offset"),
+                        QStringLiteral("0 to %1 (standard) or 0 to %2 (extended) is expected")
+                            .arg(MaxStandardOffset)
+                            .arg(MaxExtendedOffset));
         return true;
     }
 };
@@ -206,6 +327,10 @@ std::optional<HubProfile> parseProfile(const QByteArray &json, QString *error)
         *error = QStringLiteral("not JSON at offset %1: %2").arg(parseError.offset).arg(parseError.errorString());
         return std::nullopt;
     }
+    if (!document.isObject()) {
+        *error = QStringLiteral("a JSON object is expected");
+        return std::nullopt;
+    }
     const QJsonObject root = document.object();
     if (root.value(QStringLiteral("format")).toString() != FormatName) {
         *error = QStringLiteral("format: \"%1\" is expected").arg(FormatName);
@@ -217,32 +342,7 @@ std::optional<HubProfile> parseProfile(const QByteArray &json, QString *error)
     }
     ProfileReader reader;
     HubProfile profile;
-    const QJsonObject channels = root.value(QStringLiteral("channels")).toObject();
-    for (auto it = channels.begin(); it != channels.end(); ++it) {
-        const int k = channelIndex(it.key());
-        if (k < 0) {
-            reader.fail(QStringLiteral("channels"), QStringLiteral("no channel \"%1\"").arg(it.key()));
-            break;
-        }
-        ChannelProfile channel;
-        if (!reader.channel(k, it.value().toObject(), &channel))
-            break;
-        profile.channels[size_t(k)] = channel;
-    }
-    const QJsonObject transparent = root.value(QStringLiteral("transparent")).toObject();
-    if (reader.error.isEmpty() && !transparent.isEmpty()) {
-        profile.transparent.open = transparent.value(QStringLiteral("enabled")).toBool();
-        reader.idType(transparent, QStringLiteral("transparent"), &profile.transparent.extended);
-        const int offset = transparent.value(QStringLiteral("offset")).toInt(-1);
-        if (offset < 0 || offset > (profile.transparent.extended ? 3 : 5))
-            reader.fail(QStringLiteral("transparent.offset"),
-                        QStringLiteral("0 to 5 (standard) or 0 to 3 (extended) is expected"));
-        profile.transparent.offset = offset;
-    }
-    if (reader.error.isEmpty())
-        reader.channelMask(root.value(QStringLiteral("forwardTargets")), QStringLiteral("forwardTargets"),
-                           CanChannelCount, &profile.forwardTargets);
-    if (!reader.error.isEmpty()) {
+    if (!reader.read(root, &profile)) {
         *error = reader.error;
         return std::nullopt;
     }

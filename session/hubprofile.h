@@ -15,9 +15,19 @@
 //     "forwardTargets": ["can0"]
 //   }
 //
-// A channel left out of "channels" is not saved. "checkMode" is "once",
-// "cycle" or "none"; "idType" "standard" or "extended"; "routes" and
-// "forwardTargets" name channels can0 to can4 and uart.
+// Every field shown is required, with the JSON type shown, but for the
+// one default: a channel left out of "channels" is not saved ("channels"
+// itself is still required, {} to save none). A CAN channel has "bitrate"
+// (5000, 10000, 20000, 25000, 50000, 100000, 125000, 250000 or 500000),
+// "routes", "idType", "checkMode" and "checkInterval" (21 to 65534); the
+// UART channel "baudrate" (4800, 9600, 19200, 38400, 57600, 115200, 128000,
+// 230400 or 256000) and "routes" only. "checkMode" is "once", "cycle" or
+// "none"; "idType" "standard" or "extended"; "offset" 0 to 5 for standard
+// IDs, 0 to 3 for extended ones. "routes" lists channels can0 to can4 and
+// uart, never the channel itself, "forwardTargets" CAN channels only; []
+// for none. Other fields are not read. An error names the field's path:
+// "transparent.enabled: a boolean is expected",
+// "channels.can0.routes[1]: a channel name is expected".
 
 #include "session/sessioninput.h"
 

@@ -78,6 +78,7 @@ private slots:
     void convert_badInputAndOutput();
     void send_putsTheWindowsFramesOnTheLine();
     void profile_exportApplyExportGivesTheSameFile();
+    void profile_wrongTypeIsBadArgumentsAndNothingIsSent();
     void noAnswer_exitsAfterTheTimeout();
     void missingPort_exits2();
     void options_refusedBeforeThePortOpens_data();
@@ -281,6 +282,26 @@ void CliTest::profile_exportApplyExportGivesTheSameFile()
     const Run refused = runCli({"--port", other->slavePath(), "apply", first});
     QCOMPARE(refused.exitCode, 4);
     QVERIFY2(refused.err.contains(QStringLiteral("配置失败")), qPrintable(refused.err));
+}
+
+void CliTest::profile_wrongTypeIsBadArgumentsAndNothingIsSent()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("typo.json"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(R"({"format": "canhub-profile", "version": 1,
+                   "channels": {"uart": {"baudrate": 9600, "routes": ["can0"]}},
+                   "transparent": {"enabled": "true", "idType": "standard", "offset": 0},
+                   "forwardTargets": []})");
+    file.close();
+    const Run run = runCli(on({"apply", path}));
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.err.contains(QStringLiteral("transparent.enabled: a boolean is expected")), qPrintable(run.err));
+
+    // Whatever the refused apply wrote stands before the version request on the line.
+    QCOMPARE(runCli(on({"version"})).exitCode, 0);
+    QCOMPARE(hub->receivedBytes(), QByteArray(reinterpret_cast<const char *>(versionFrame), sizeof versionFrame));
 }
 
 void CliTest::noAnswer_exitsAfterTheTimeout()
