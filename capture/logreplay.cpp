@@ -95,6 +95,7 @@ bool LogReplay::open(const QString &path, QString *error)
     reader = format.reader(file);
     total = 0;
     passLengthUs = 0;
+    notRouted.clear();
     int badLines = 0;
     qint64 previous = -1;
     for (LogReader::Item item = reader->next(); item.kind != LogReader::Item::End; item = reader->next()) {
@@ -104,6 +105,10 @@ bool LogReplay::open(const QString &path, QString *error)
             continue;
         }
         const LogEntry &entry = item.entry;
+        if (!targetsFor(entry.interface)) {
+            ++notRouted[entry.interface];
+            continue;
+        }
         if (!plays(entry))
             continue;
         ++total;

@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QFile>
 #include <QHash>
+#include <QMap>
 #include <QObject>
 #include <QString>
 #include <QTimer>
@@ -60,6 +61,9 @@ public:
     bool isPaused() const { return paused; }
     quint64 framesSent() const { return sent; }
     quint64 framesTotal() const { return total; } // of one pass
+    // The frames of each interface that no route sends anywhere, which do
+    // not play (a log of vcan0 without --map vcan0=...).
+    const QMap<QByteArray, quint64> &framesNotRouted() const { return notRouted; }
     // Microseconds of the log still to play in this pass, at the speed set.
     qint64 remainingUs() const;
 
@@ -94,6 +98,7 @@ private:
     std::function<qint64()> queued;
 
     quint64 total = 0;
+    QMap<QByteArray, quint64> notRouted;
     quint64 sent = 0;
     qint64 passLengthUs = 0;      // of the log's time in one pass, pauses cut
     std::optional<LogEntry> next; // read, not yet sent

@@ -463,6 +463,11 @@ ExitCode HubCli::replay(const QString &path)
         err << "canhub-cli: cannot replay " << path << ": " << error << Qt::endl;
         return BadArguments;
     }
+    // Said before playing: a log of another tool's interfaces plays nothing unmapped.
+    const QMap<QByteArray, quint64> &notRouted = replay.framesNotRouted();
+    for (auto it = notRouted.cbegin(); it != notRouted.cend(); ++it)
+        err << "canhub-cli: " << it.key() << ": " << it.value() << " frames not played; --map " << it.key() << "=can0"
+            << Qt::endl;
     QElapsedTimer clock;
     clock.start();
     bool finished = false;

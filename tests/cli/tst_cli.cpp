@@ -478,6 +478,16 @@ void CliTest::recordThenReplay_theOtherHubGetsTheSameFrames()
     // 40 frames 5 ms apart at twice the speed: about a tenth of a second.
     QVERIFY2(clock.elapsed() >= 90, qPrintable(QString::number(clock.elapsed())));
 
+    // A log of another tool's interface plays nothing unmapped, and says so once.
+    QFile vcan(dir.filePath(QStringLiteral("vcan.log")));
+    QVERIFY(vcan.open(QIODevice::WriteOnly));
+    vcan.write("(1.000000) vcan0 123#11\n(1.100000) vcan0 124#22\n(1.200000) vcan1 125#33\n");
+    vcan.close();
+    const Run unmapped = runCli({"--port", other->slavePath(), "replay", vcan.fileName(), "--fast"});
+    QCOMPARE(unmapped.exitCode, 0);
+    QCOMPARE(unmapped.err.count(QStringLiteral("vcan0: 2 frames not played; --map vcan0=can0")), 1);
+    QCOMPARE(unmapped.err.count(QStringLiteral("vcan1: 1 frames not played; --map vcan1=can0")), 1);
+
     const Run bad = runCli({"--port", other->slavePath(), "replay", dir.filePath(QStringLiteral("missing.log"))});
     QCOMPARE(bad.exitCode, 1);
 }
