@@ -73,9 +73,9 @@ bool Capture::loadDbc(const QString &path, QString *reason)
     return true;
 }
 
+// The recorder ends a recording still running before it starts the next.
 bool Capture::startRecording(const QString &path, QString *reason)
 {
-    stopRecording();
     return frameRecorder.start(path, reason);
 }
 

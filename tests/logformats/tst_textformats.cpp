@@ -167,6 +167,22 @@ void TextFormatsTest::initTestCase()
     QCOMPARE(QDateTime(QDate(2023, 7, 14), QTime(12, 0)).offsetFromUtc(), 7200);
 }
 
+// The frame read against the one written, all but its time; a format that
+// names neither channel nor direction reads every frame as received on the hub.
+static void compareFrame(const LogReader::Item &item, const Frame &want, bool namesInterfaces)
+{
+    QCOMPARE(item.kind, LogReader::Item::Frame);
+    const CanFrame &got = item.entry.frame;
+    QCOMPARE(got.id, want.id);
+    QCOMPARE(got.extended, want.extended);
+    QCOMPARE(got.remote, want.remote);
+    QCOMPARE(got.length(), want.length());
+    if (!want.remote)
+        QCOMPARE(got.data, want.data);
+    QCOMPARE(item.entry.interface, namesInterfaces ? want.interface : QByteArray(ReceivedInterface));
+    QCOMPARE(got.isReceived(), namesInterfaces ? want.received : true);
+}
+
 void TextFormatsTest::roundTrip_keepsWhatTheFormatHolds_data()
 {
     QTest::addColumn<QString>("format");
@@ -194,17 +210,11 @@ void TextFormatsTest::roundTrip_keepsWhatTheFormatHolds()
         for (int i = 0; i < items.size(); ++i) {
             const Frame &want = frames()[i];
             const LogReader::Item &item = items[i];
-            QCOMPARE(item.kind, LogReader::Item::Frame);
+            compareFrame(item, want, namesInterfaces);
+            if (QTest::currentTestFailed())
+                return;
             const CanFrame &got = item.entry.frame;
             QCOMPARE(got.timeUs, want.timeUs);
-            QCOMPARE(got.id, want.id);
-            QCOMPARE(got.extended, want.extended);
-            QCOMPARE(got.remote, want.remote);
-            QCOMPARE(got.length(), want.length());
-            if (!want.remote)
-                QCOMPARE(got.data, want.data);
-            QCOMPARE(item.entry.interface, namesInterfaces ? want.interface : QByteArray(ReceivedInterface));
-            QCOMPARE(got.isReceived(), namesInterfaces ? want.received : true);
             // What the frame is written as again is what it was.
             const LoggedFrame again = loggedFrame(got);
             QCOMPARE(again.remoteLength, want.remote && want.remoteLength > 0 ? want.remoteLength : NoRemoteLength);
@@ -317,16 +327,10 @@ void TextFormatsTest::pythonCanFiles_readByUs()
     for (int i = 0; i < items.size(); ++i) {
         const Frame &want = expected[i];
         const LogReader::Item &item = items[i];
-        QCOMPARE(item.kind, LogReader::Item::Frame);
+        compareFrame(item, want, namesChannels);
+        if (QTest::currentTestFailed())
+            return;
         const CanFrame &got = item.entry.frame;
-        QCOMPARE(got.id, want.id);
-        QCOMPARE(got.extended, want.extended);
-        QCOMPARE(got.remote, want.remote);
-        QCOMPARE(got.length(), want.length());
-        if (!want.remote)
-            QCOMPARE(got.data, want.data);
-        QCOMPARE(item.entry.interface, namesChannels ? want.interface : QByteArray(ReceivedInterface));
-        QCOMPARE(got.isReceived(), namesChannels ? want.received : true);
         qint64 gotUs = got.timeUs;
         qint64 wantUs = want.timeUs;
         if (times == Times::FromFirst) {
