@@ -29,3 +29,12 @@ const DbcMessage *DbcDatabase::message(quint32 id, bool extended) const
     const auto found = indexByKey.constFind(key(id, extended));
     return found == indexByKey.constEnd() ? nullptr : &messageList.at(*found);
 }
+
+const DbcSignal *DbcMessage::signal(const QString &signalName) const
+{
+    for (const DbcSignal &s : signalList) {
+        if (s.name == signalName)
+            return &s;
+    }
+    return nullptr;
+}

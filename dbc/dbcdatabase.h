@@ -1,24 +1,22 @@
 #ifndef DBCDATABASE_H
 #define DBCDATABASE_H
 
-// CAN messages and their signals as a DBC file describes them, read by a
-// small parser of the constructs a decoder needs:
+// CAN messages and their signals as a DBC file describes them:
 //
 //   BO_ 2364540158 EEC1: 8 Engine           message (bit 31: extended ID)
 //    SG_ EngineSpeed : 24|16@1+ (0.125,0) [0|8031.875] "rpm" Vector__XXX
 //    SG_ Mode M : 0|4@1+ (1,0) [0|15] "" Vector__XXX        multiplexor
 //    SG_ Temp m2 : 8|8@0- (0.5,-40) [-40|87] "degC" Vector__XXX  when Mode is 2
 //   CM_ BO_ 2364540158 "Electronic engine controller 1";
-//   CM_ SG_ 2364540158 EngineSpeed "Actual \"engine\" speed";
 //   VAL_ 2364540158 Mode 0 "Idle" 1 "Run" ;
+//   SIG_VALTYPE_ 2364540158 Temp : 1;            IEEE float (2: double)
+//   SG_MUL_VAL_ 2364540158 Temp Mode 2-2, 5-7;   valid for several values
+//   BA_ "GenMsgCycleTime" BO_ 2364540158 100;    and the long names,
+//                                                GenSigStartValue
 //
-// Everything else (VERSION, NS_, BS_, BU_, BA_DEF_, BA_, BA_DEF_DEF_,
-// VAL_TABLE_, SIG_VALTYPE_, BO_TX_BU_, EV_, SIG_GROUP_, SG_MUL_VAL_, network
-// and node comments, ...) is read over and left out. Texts (names, units,
-// comments, value texts) are taken as UTF-8, or as Latin-1 where they are not
-// valid UTF-8. A BO_ whose ID fits no CAN frame (such as the pseudo-message
-// 0xC0000000 that some tools write for signals of no message) is read and
-// dropped.
+// The parser recovers per statement: what it cannot read is skipped with a
+// warning and the rest loads, as files written by many tools need. Texts are
+// UTF-8, or Windows-1252 where they are not valid UTF-8.
 
 #include <QByteArray>
 #include <QHash>
@@ -34,6 +32,12 @@ struct DbcSignal
 {
     enum class ByteOrder : quint8 { Intel, Motorola };                // @1, @0
     enum class Multiplex : quint8 { None, Multiplexor, Multiplexed }; // "", M, mN
+    enum class ValueType : quint8 { Integer, Float, Double };       // SIG_VALTYPE_ 0, 1, 2
+    struct Range // of multiplexor values, both included
+    {
+        quint64 from = 0;
+        quint64 to = 0;
+    };
 
     QString name;
     // As the file writes it: Intel, the least significant bit; Motorola, the
@@ -48,8 +52,17 @@ struct DbcSignal
     double maximum = 0;
     QString unit;
     QStringList receivers;
+    ValueType valueType = ValueType::Integer; // Float: 32 bits, Double: 64
     Multiplex multiplex = Multiplex::None;
     quint64 multiplexValue = 0; // the N of mN
+    // mNM: multiplexed itself, and the multiplexor of others (SG_MUL_VAL_).
+    bool alsoMultiplexor = false;
+    // The multiplexor deciding a Multiplexed signal (into signalList), and
+    // the values for which it is there: SG_MUL_VAL_'s, else N alone.
+    int multiplexorIndex = -1;
+    QVector<Range> multiplexRanges;
+    // GenSigStartValue: the raw value an encoder gives a signal left unset.
+    double startValue = 0;
     QString comment;
     // VAL_ texts by raw value: the two's-complement value for a signed
     // signal, the bits for an unsigned one.
@@ -66,6 +79,8 @@ struct DbcMessage
     QString comment;
     QVector<DbcSignal> signalList; // in the file's order
     int multiplexorIndex = -1;     // into signalList; -1 when not multiplexed
+    int cycleTimeMs = 0;           // GenMsgCycleTime; 0 when not periodic
+    const DbcSignal *signal(const QString &signalName) const;
 };
 
 // Where and why a file could not be read. Line and column count from 1;
@@ -76,7 +91,9 @@ struct DbcError
     int line = 0;
     int column = 0;
     QString expected; // what the parser looked for there, as the user reads it
-    // One line for the user: "car.dbc 第12行第7列：应为“:”".
+    QString skipped;  // of a warning: the start of what was read over
+    // One line for the user: "car.dbc 第12行第7列：应为“:”", and of a
+    // warning "，跳过“BO_ 1 A 8”".
     QString text() const;
 };
 
@@ -87,8 +104,9 @@ struct DbcLoad;
 class DbcDatabase
 {
 public:
-    // The whole file or nothing: a file with a syntax error gives the error
-    // and an empty database.
+    // What can be read of the file, with a warning for each statement read
+    // over; a file with no message that can be read gives an error (its
+    // first warning) and an empty database.
     static DbcLoad parse(const QByteArray &text, const QString &fileName);
     // The file at `path`, named by its name without the folder.
     static DbcLoad load(const QString &path);
@@ -118,6 +136,7 @@ struct DbcLoad
 {
     DbcDatabase database;
     std::optional<DbcError> error;
+    QVector<DbcError> warnings; // in the file's order
     bool ok() const { return !error.has_value(); }
 };
 

@@ -1,6 +1,7 @@
 #include "dbc/dbcdecode.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -57,6 +58,20 @@ int lastByte(const DbcSignal &s)
     return (motorolaFirstBit(s.startBit) + s.length - 1) >> 3;
 }
 
+// A float or double signal's bits as the IEEE 754 number they hold.
+double floatValue(DbcSignal::ValueType type, quint64 bits)
+{
+    if (type == DbcSignal::ValueType::Float) {
+        const quint32 single = quint32(bits);
+        float f;
+        std::memcpy(&f, &single, sizeof f);
+        return double(f);
+    }
+    double d;
+    std::memcpy(&d, &bits, sizeof d);
+    return d;
+}
+
 qint64 rawValue(const DbcSignal &s, quint64 bits)
 {
     if (s.isSigned && s.length < 64 && (bits >> (s.length - 1)) & 1)
@@ -75,9 +90,8 @@ DecodedSignal decodeOne(const DbcSignal &s, const quint8 *data, int length)
     }
     d.rawBits = *bits;
     d.raw = rawValue(s, d.rawBits);
-    const double raw = s.isSigned ? double(d.raw) : double(d.rawBits);
-    d.physical = raw * s.factor + s.offset;
-    if (!s.valueTexts.isEmpty())
+    d.physical = rawNumber(s, d.rawBits) * s.factor + s.offset;
+    if (!s.valueTexts.isEmpty() && s.valueType == DbcSignal::ValueType::Integer)
         d.valueText = s.valueTexts.value(d.raw);
     if (s.minimum != 0 || s.maximum != 0)
         d.outOfRange = d.physical < s.minimum || d.physical > s.maximum;
@@ -99,7 +113,39 @@ int decimalsOf(double number)
     return MaxDecimals + 1;
 }
 
+// Whether the multiplexor of signal `index` (and its own, in turn) has one
+// of the values for which the signal is sent. A chain longer than the
+// signals is a loop the file made: not there.
+bool present(const DbcMessage &m, int index, const quint8 *data, int length, int depth = 0)
+{
+    const DbcSignal &s = m.signalList.at(index);
+    if (s.multiplex != DbcSignal::Multiplex::Multiplexed)
+        return true;
+    if (s.multiplexorIndex < 0 || depth >= m.signalList.size())
+        return false;
+    const std::optional<quint64> selector = signalBits(m.signalList.at(s.multiplexorIndex), data, length);
+    if (!selector || !present(m, s.multiplexorIndex, data, length, depth + 1))
+        return false;
+    for (const DbcSignal::Range &r : s.multiplexRanges) {
+        if (*selector >= r.from && *selector <= r.to)
+            return true;
+    }
+    return false;
+}
+
 } // namespace
+
+double rawNumber(const DbcSignal &s, quint64 bits)
+{
+    if (s.valueType != DbcSignal::ValueType::Integer)
+        return floatValue(s.valueType, bits);
+    return s.isSigned ? double(rawValue(s, bits)) : double(bits);
+}
+
+bool signalPresent(const DbcMessage &message, int index, const quint8 *data, int length)
+{
+    return present(message, index, data, length);
+}
 
 std::optional<quint64> signalBits(const DbcSignal &signal, const quint8 *data, int length)
 {
@@ -112,15 +158,9 @@ QVector<DecodedSignal> decodeSignals(const DbcMessage &message, const quint8 *da
 {
     QVector<DecodedSignal> decoded;
     decoded.reserve(message.signalList.size());
-    const DbcSignal *multiplexor =
-        message.multiplexorIndex >= 0 ? &message.signalList.at(message.multiplexorIndex) : nullptr;
-    std::optional<quint64> selector;
-    if (multiplexor)
-        selector = signalBits(*multiplexor, data, length);
-    for (const DbcSignal &s : message.signalList) {
-        if (s.multiplex == DbcSignal::Multiplex::Multiplexed && (!selector || *selector != s.multiplexValue))
-            continue;
-        decoded.append(decodeOne(s, data, length));
+    for (int i = 0; i < message.signalList.size(); ++i) {
+        if (present(message, i, data, length))
+            decoded.append(decodeOne(message.signalList.at(i), data, length));
     }
     return decoded;
 }
@@ -130,7 +170,9 @@ QString formatSignalValue(const DecodedSignal &decoded, bool withUnit)
     if (decoded.missing || !decoded.signal)
         return QString();
     const DbcSignal &s = *decoded.signal;
-    const int decimals = qMax(decimalsOf(s.factor), decimalsOf(s.offset));
+    // A float's value has no step to count decimals by.
+    const int decimals = s.valueType == DbcSignal::ValueType::Integer ? qMax(decimalsOf(s.factor), decimalsOf(s.offset))
+                                                                       : MaxDecimals + 1;
     QString text = decimals <= MaxDecimals ? QString::number(decoded.physical, 'f', decimals)
                                            : QString::number(decoded.physical, 'g', MaxDecimals);
     if (withUnit && !s.unit.isEmpty())

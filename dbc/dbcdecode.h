@@ -20,7 +20,7 @@ struct DecodedSignal
     // The raw value: two's complement for a signed signal, the bits for an
     // unsigned one (negative only for 64-bit values from 2^63: show rawBits).
     qint64 raw = 0;
-    double physical = 0; // raw * factor + offset
+    double physical = 0; // raw * factor + offset; of a float signal, its number
     QString valueText;   // the VAL_ text for the raw value; empty when none
     // Outside [minimum, maximum], where the file gives a range.
     bool outOfRange = false;
@@ -29,9 +29,17 @@ struct DecodedSignal
 // The bits of one signal in `data`; nothing when they run past `length` bytes.
 std::optional<quint64> signalBits(const DbcSignal &signal, const quint8 *data, int length);
 
+// The raw value as a number: the IEEE 754 number of a float or double
+// signal, two's complement of a signed one, else the bits.
+double rawNumber(const DbcSignal &signal, quint64 bits);
+
+// Whether signal `index` of a multiplexed message is in this frame: its
+// multiplexor there and of one of the signal's values, and so on up.
+bool signalPresent(const DbcMessage &message, int index, const quint8 *data, int length);
+
 // Every signal of `message` in a frame's data of `length` bytes (any length),
-// in the file's order. Of a multiplexed message, only the multiplexor and the
-// signals whose N is the multiplexor's raw value are listed, and only the
+// in the file's order. Of a multiplexed message, only the multiplexors and the
+// signals whose values their multiplexor has are listed, and only the
 // multiplexor (as missing) when the multiplexor itself is missing.
 QVector<DecodedSignal> decodeSignals(const DbcMessage &message, const quint8 *data, int length);
 

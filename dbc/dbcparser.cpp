@@ -1,9 +1,12 @@
 // One pass over the bytes of a DBC file: each statement is read by the
 // function of its keyword, straight from the text, with no token list and no
-// line splitting. The first thing that cannot be read throws a Failure that
-// parse() turns into the DbcError; nothing outside this file sees it.
+// line splitting. What cannot be read throws a Failure; run() makes it a
+// warning, reads over the rest of the statement and goes on with the next,
+// so that one statement no tool but its writer reads costs only itself.
 
 #include "dbc/dbcdatabase.h"
+#include "dbc/dbcpending.h"
+#include "dbc/dbctext.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -14,10 +17,13 @@
 
 namespace {
 
-constexpr quint32 ExtendedFlag = 0x80000000u; // bit 31 of a BO_ ID
 constexpr quint32 StandardIdMax = 0x7FF;
 constexpr quint32 ExtendedIdMax = 0x1FFFFFFF;
+// Where tools put the signals of no message; no frame, so read over quietly.
+constexpr quint64 LooseSignalsId = 0xC0000000u;
 constexpr int SignalBitsMax = 64;
+constexpr int SkippedShown = 40; // characters of a skipped statement in its warning
+constexpr std::string_view Utf8Bom = "\xEF\xBB\xBF";
 
 struct Failure
 {
@@ -26,29 +32,16 @@ struct Failure
     QString expected;
 };
 
-// Texts are mostly ASCII; the rest is UTF-8 unless it cannot be.
-QString textOf(const char *begin, qsizetype size)
-{
-    bool ascii = true;
-    for (qsizetype i = 0; i < size && ascii; ++i)
-        ascii = quint8(begin[i]) < 0x80;
-    if (ascii)
-        return QString::fromLatin1(begin, int(size));
-    const QString utf8 = QString::fromUtf8(begin, int(size));
-    if (utf8.contains(QChar::ReplacementCharacter)
-        && !QByteArray::fromRawData(begin, int(size)).contains("\xEF\xBF\xBD"))
-        return QString::fromLatin1(begin, int(size));
-    return utf8;
-}
-
-bool isNameStart(char c)
-{
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
-}
-
+// Names as DBC files really write them: digits first too, and non-ASCII
+// letters in UTF-8 or a code page.
 bool isNameChar(char c)
 {
-    return isNameStart(c) || (c >= '0' && c <= '9');
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || (c >= '0' && c <= '9') || quint8(c) >= 0x80;
+}
+
+bool isKeywordStart(char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
 }
 
 bool isNumberChar(char c)
@@ -56,33 +49,33 @@ bool isNumberChar(char c)
     return (c >= '0' && c <= '9') || c == '.' || c == '-' || c == '+' || c == 'e' || c == 'E';
 }
 
-// Comments and value texts are attached once every message is read, so that
-// their order in the file does not matter.
-struct PendingComment
+// The start of what a warning reads over, on one line.
+QString shortened(const char *from, const char *to)
 {
-    quint32 key;
-    QString signalName; // empty: the message's own comment
-    QString text;
-};
+    QString text = dbcText(from, qsizetype(to - from)).simplified();
+    if (text.size() > SkippedShown)
+        text = text.left(SkippedShown) + QChar(0x2026);
+    return text;
+}
 
-struct PendingValues
+QString textOf(std::string_view s)
 {
-    quint32 key;
-    QString signalName;
-    QMap<qint64, QString> texts;
-};
+    return dbcText(s.data(), qsizetype(s.size()));
+}
 
 class Parser
 {
 public:
-    explicit Parser(const QByteArray &text)
+    Parser(const QByteArray &text, const QString &file)
         : p(text.constData())
         , end(text.constData() + text.size())
         , lineStart(p)
+        , fileName(file)
     {
     }
 
     QVector<DbcMessage> run();
+    QVector<DbcError> warnings;
 
 private:
     using Statement = void (Parser::*)();
@@ -96,6 +89,7 @@ private:
     // The cursor
     [[noreturn]] void fail(const QString &expected) const { failAt(p, expected); }
     [[noreturn]] void failAt(const char *at, const QString &expected) const;
+    void warnAt(const char *at, const QString &expected, const char *from, const char *to);
     void newLine()
     {
         ++line;
@@ -103,7 +97,10 @@ private:
     }
     void skipSpace();
     void skipLineSpace();
-    bool atLineEnd() const { return p == end || *p == '\n' || *p == '\r'; }
+    void skipToLineEnd();
+    bool atKeyword() const;
+    bool atKeywordOfLine() const;
+    void recover(const Failure &failure, const char *statement, bool message);
 
     // Tokens
     std::string_view name();
@@ -112,60 +109,77 @@ private:
     double real();
     QString string();
     void expect(char c);
+    bool optional(char c);
 
     // Statements
+    void statement(const char *at);
     void readMessage();
     void readSignal();
     void readComment();
     void readValues();
+    void readValueTable();
+    void readValuePairs(QMap<qint64, QString> &texts);
+    void readAttribute();
+    void readAttributeDefault();
+    void readValueType();
+    void readMultiplexValues();
     void skipVersion() { string(); }
     void skipNewSymbols();
-    void skipLine();
+    void skipNodes();
+    void skipLine() { skipToLineEnd(); }
     void skipStatement();
     Statement statementOf(std::string_view keyword) const;
-    bool keywordAtLineStart() const;
-    DbcSignal::Multiplex readMultiplex(DbcSignal &s);
+    void readMultiplex(DbcSignal &s);
+    void readReceivers(DbcSignal &s);
+    QString attributeValue();
 
     void finishMessage();
-    void attachComments(QVector<DbcMessage> &list) const;
 
     const char *p;
     const char *const end;
     const char *lineStart;
     int line = 1;
+    const QString fileName;
 
     QVector<DbcMessage> messages;
     std::optional<DbcMessage> current; // the BO_ whose SG_ lines are being read
     bool keepCurrent = false;          // its ID fits a CAN frame
-    QVector<PendingComment> comments;
-    QVector<PendingValues> values;
+    bool inDroppedMessage = false;     // SG_ lines of a BO_ not read are read over
+    DbcPending pending;
 };
 
 const Parser::Keyword Parser::keywords[] = {
     {"VERSION", &Parser::skipVersion},
     {"NS_", &Parser::skipNewSymbols},
     {"BS_", &Parser::skipLine},
-    {"BU_", &Parser::skipLine},
+    {"BU_", &Parser::skipNodes},
     {"BO_", &Parser::readMessage},
     {"SG_", &Parser::readSignal},
     {"CM_", &Parser::readComment},
     {"VAL_", &Parser::readValues},
-    // Read over: each ends with a semicolon.
-    {"VAL_TABLE_", &Parser::skipStatement},
+    {"VAL_TABLE_", &Parser::readValueTable},
     {"BA_DEF_", &Parser::skipStatement},
-    {"BA_DEF_DEF_", &Parser::skipStatement},
-    {"BA_", &Parser::skipStatement},
+    {"BA_DEF_DEF_", &Parser::readAttributeDefault},
+    {"BA_", &Parser::readAttribute},
+    {"SIG_VALTYPE_", &Parser::readValueType},
+    {"SG_MUL_VAL_", &Parser::readMultiplexValues},
+    // Read over: each ends with a semicolon.
     {"BA_DEF_REL_", &Parser::skipStatement},
     {"BA_DEF_DEF_REL_", &Parser::skipStatement},
     {"BA_REL_", &Parser::skipStatement},
+    {"BA_DEF_SGTYPE_", &Parser::skipStatement},
+    {"BA_SGTYPE_", &Parser::skipStatement},
     {"BO_TX_BU_", &Parser::skipStatement},
+    {"BU_SG_REL_", &Parser::skipStatement},
+    {"BU_EV_REL_", &Parser::skipStatement},
+    {"BU_BO_REL_", &Parser::skipStatement},
     {"EV_", &Parser::skipStatement},
     {"ENVVAR_DATA_", &Parser::skipStatement},
     {"SGTYPE_", &Parser::skipStatement},
-    {"SIG_VALTYPE_", &Parser::skipStatement},
+    {"SGTYPE_VAL_", &Parser::skipStatement},
     {"SIG_GROUP_", &Parser::skipStatement},
     {"SIG_TYPE_REF_", &Parser::skipStatement},
-    {"SG_MUL_VAL_", &Parser::skipStatement},
+    {"SIGTYPE_VALTYPE_", &Parser::skipStatement},
     {"CAT_DEF_", &Parser::skipStatement},
     {"CAT_", &Parser::skipStatement},
     {"FILTER", &Parser::skipStatement},
@@ -177,13 +191,24 @@ void Parser::failAt(const char *at, const QString &expected) const
     throw Failure{line, int(at - lineStart) + 1, expected};
 }
 
+void Parser::warnAt(const char *at, const QString &expected, const char *from, const char *to)
+{
+    warnings.append(DbcError{fileName, line, int(at - lineStart) + 1, expected, shortened(from, to)});
+}
+
 void Parser::skipSpace()
 {
     for (; p < end; ++p) {
-        if (*p == '\n')
+        if (*p == '\n') {
             newLine();
-        else if (*p != ' ' && *p != '\t' && *p != '\r')
+        } else if (*p == '/' && p + 1 < end && p[1] == '/') {
+            skipToLineEnd();
+            if (p == end)
+                return;
+            newLine();
+        } else if (*p != ' ' && *p != '\t' && *p != '\r') {
             return;
+        }
     }
 }
 
@@ -193,10 +218,35 @@ void Parser::skipLineSpace()
         ++p;
 }
 
+void Parser::skipToLineEnd()
+{
+    while (p < end && *p != '\n')
+        ++p;
+}
+
+// A known keyword at the cursor, followed by no more name.
+bool Parser::atKeyword() const
+{
+    const char *q = p;
+    while (q < end && isNameChar(*q))
+        ++q;
+    return q > p && statementOf(std::string_view(p, size_t(q - p))) != nullptr;
+}
+
+// A keyword with only indentation before it on its line.
+bool Parser::atKeywordOfLine() const
+{
+    for (const char *q = lineStart; q < p; ++q) {
+        if (*q != ' ' && *q != '\t')
+            return false;
+    }
+    return atKeyword();
+}
+
 std::string_view Parser::name()
 {
     skipSpace();
-    if (p == end || !isNameStart(*p))
+    if (p == end || !isNameChar(*p))
         fail(QCoreApplication::translate("DbcParser", "名称"));
     const char *begin = p;
     while (p < end && isNameChar(*p))
@@ -262,12 +312,16 @@ QString Parser::string()
             newLine();
         }
     }
-    if (p == end)
-        throw Failure{openLine, int(open - openLineStart) + 1,
-                      QCoreApplication::translate("DbcParser", "以“\"”结束的字符串")};
+    if (p == end) {
+        // Read on from the line of the quote: a stray one takes no more.
+        p = open;
+        line = openLine;
+        lineStart = openLineStart;
+        fail(QCoreApplication::translate("DbcParser", "以“\"”结束的字符串"));
+    }
     const char *close = p++;
     if (!escaped)
-        return textOf(begin, close - begin);
+        return dbcText(begin, close - begin);
     QByteArray plain;
     plain.reserve(int(close - begin));
     for (const char *c = begin; c < close; ++c) {
@@ -275,7 +329,7 @@ QString Parser::string()
             ++c;
         plain.append(*c);
     }
-    return textOf(plain.constData(), plain.size());
+    return dbcText(plain.constData(), plain.size());
 }
 
 void Parser::expect(char c)
@@ -284,6 +338,16 @@ void Parser::expect(char c)
     if (p == end || *p != c)
         fail(QCoreApplication::translate("DbcParser", "“%1”").arg(QLatin1Char(c)));
     ++p;
+}
+
+// A closing ';' that files often leave out where the statement's end is plain.
+bool Parser::optional(char c)
+{
+    skipSpace();
+    if (p == end || *p != c)
+        return false;
+    ++p;
+    return true;
 }
 
 Parser::Statement Parser::statementOf(std::string_view keyword) const
@@ -297,22 +361,66 @@ Parser::Statement Parser::statementOf(std::string_view keyword) const
 
 QVector<DbcMessage> Parser::run()
 {
+    if (std::string_view(p, size_t(end - p)).substr(0, Utf8Bom.size()) == Utf8Bom) {
+        p += Utf8Bom.size();
+        lineStart = p;
+    }
     for (skipSpace(); p < end; skipSpace()) {
         const char *at = p;
-        if (!isNameStart(*p))
-            fail(QCoreApplication::translate("DbcParser", "关键字"));
-        const std::string_view keyword = name();
-        const Statement read = statementOf(keyword);
-        if (read != &Parser::readSignal)
-            finishMessage();
-        if (read == &Parser::readSignal && !current)
-            failAt(at, QStringLiteral("BO_"));
-        // Unknown statements are read over as the known ones that end in ';'.
-        (this->*(read ? read : &Parser::skipStatement))();
+        const bool message = std::string_view(p, size_t(end - p)).substr(0, 4) == "BO_ ";
+        try {
+            statement(at);
+        } catch (const Failure &failure) {
+            recover(failure, at, message);
+        }
     }
     finishMessage();
-    attachComments(messages);
+    resolveDbcPending(messages, pending, warnings);
     return messages;
+}
+
+void Parser::statement(const char *at)
+{
+    if (!isKeywordStart(*p))
+        fail(QCoreApplication::translate("DbcParser", "关键字"));
+    const std::string_view keyword = name();
+    const Statement read = statementOf(keyword);
+    if (read != &Parser::readSignal) {
+        finishMessage();
+        inDroppedMessage = false;
+    } else if (!current) {
+        if (inDroppedMessage) {
+            skipToLineEnd();
+            return;
+        }
+        failAt(at, QStringLiteral("BO_"));
+    }
+    // Unknown statements are read over as the known ones that end in ';'.
+    (this->*(read ? read : &Parser::skipStatement))();
+}
+
+// On to the next line that starts with a keyword; the SG_ lines of a BO_
+// that failed go with it.
+void Parser::recover(const Failure &failure, const char *statement, bool message)
+{
+    if (message) {
+        current.reset();
+        inDroppedMessage = true;
+    }
+    const char *skippedEnd = p;
+    if (p == statement || !atKeywordOfLine()) {
+        skipToLineEnd();
+        skippedEnd = p;
+        while (p < end) {
+            newLine();
+            ++p;
+            skipLineSpace();
+            if (p < end && atKeyword())
+                break;
+            skipToLineEnd();
+        }
+    }
+    warnings.append(DbcError{fileName, failure.line, failure.column, failure.expected, shortened(statement, skippedEnd)});
 }
 
 void Parser::finishMessage()
@@ -330,47 +438,83 @@ void Parser::readMessage()
     if (rawId > 0xFFFFFFFFu)
         failAt(at, QCoreApplication::translate("DbcParser", "32位的ID"));
     DbcMessage m;
-    m.extended = (rawId & ExtendedFlag) != 0;
-    m.id = quint32(rawId) & ~ExtendedFlag;
-    keepCurrent = m.id <= (m.extended ? ExtendedIdMax : StandardIdMax);
+    m.extended = (rawId & DbcExtendedFlag) != 0;
+    m.id = quint32(rawId) & ~DbcExtendedFlag;
     const std::string_view n = name();
-    m.name = textOf(n.data(), qsizetype(n.size()));
+    m.name = textOf(n);
     expect(':');
     m.length = int(qMin<quint64>(unsignedNumber(), 0xFFFF));
     skipLineSpace();
-    if (p < end && isNameStart(*p)) {
-        const std::string_view t = name();
-        m.transmitter = textOf(t.data(), qsizetype(t.size()));
-    }
+    if (p < end && isNameChar(*p))
+        m.transmitter = textOf(name());
+    keepCurrent = m.id <= (m.extended ? ExtendedIdMax : StandardIdMax);
+    if (!keepCurrent && rawId != LooseSignalsId)
+        warnAt(at, m.extended ? QCoreApplication::translate("DbcParser", "29位的扩展ID") : QCoreApplication::translate("DbcParser", "11位的标准ID（扩展ID另加0x80000000）"), at, p);
     current = std::move(m);
 }
 
-DbcSignal::Multiplex Parser::readMultiplex(DbcSignal &s)
+// "", M, mN, mNM (multiplexed, and the multiplexor of others); a lone m is
+// taken as no mark.
+void Parser::readMultiplex(DbcSignal &s)
 {
     skipSpace();
     if (p < end && *p == ':')
-        return DbcSignal::Multiplex::None;
+        return;
     const char *at = p;
-    const std::string_view mux = p < end && isNameStart(*p) ? name() : std::string_view();
-    if (mux == "M")
-        return DbcSignal::Multiplex::Multiplexor;
-    // mN, and mNM of a multiplexor under another, taken as mN.
+    const std::string_view mux = p < end && isNameChar(*p) ? name() : std::string_view();
+    if (mux == "M") {
+        s.multiplex = DbcSignal::Multiplex::Multiplexor;
+        return;
+    }
+    if (mux == "m") {
+        warnAt(at, QCoreApplication::translate("DbcParser", "复用值"), at, p);
+        return;
+    }
     std::string_view digits = mux.size() > 1 && mux.front() == 'm' ? mux.substr(1) : std::string_view();
-    if (!digits.empty() && digits.back() == 'M')
+    if (!digits.empty() && digits.back() == 'M') {
         digits.remove_suffix(1);
+        s.alsoMultiplexor = true;
+    }
     const auto [next, error] = std::from_chars(digits.data(), digits.data() + digits.size(), s.multiplexValue);
     if (digits.empty() || error != std::errc() || next != digits.data() + digits.size())
         failAt(at, QCoreApplication::translate("DbcParser", "“:”"));
-    return DbcSignal::Multiplex::Multiplexed;
+    s.multiplex = DbcSignal::Multiplex::Multiplexed;
+}
+
+// Names apart by commas or spaces, on to indented lines where a file wraps
+// them; a keyword or a line that starts in its first column ends them.
+// Anything else on the line is read over.
+void Parser::readReceivers(DbcSignal &s)
+{
+    for (;;) {
+        skipLineSpace();
+        if (p < end && *p == '\r')
+            ++p;
+        if (p < end && *p == '\n' && p + 1 < end && (p[1] == ' ' || p[1] == '\t')) {
+            newLine();
+            ++p;
+            continue;
+        }
+        if (p == end || (*p != ',' && (!isNameChar(*p) || atKeyword())))
+            break;
+        if (*p == ',')
+            ++p;
+        else
+            s.receivers.append(textOf(name()));
+    }
+    if (p < end && *p != '\n' && !atKeyword()) {
+        const char *at = p;
+        skipToLineEnd();
+        warnAt(at, QCoreApplication::translate("DbcParser", "接收节点名称"), at, p);
+    }
 }
 
 //  SG_ Temp m2 : 8|8@0- (0.5,-40) [-40|87] "degC" Vector__XXX,Gateway
 void Parser::readSignal()
 {
     DbcSignal s;
-    const std::string_view n = name();
-    s.name = textOf(n.data(), qsizetype(n.size()));
-    s.multiplex = readMultiplex(s);
+    s.name = textOf(name());
+    readMultiplex(s);
     expect(':');
     s.startBit = int(qMin<quint64>(unsignedNumber(), 0xFFFF));
     expect('|');
@@ -380,9 +524,11 @@ void Parser::readSignal()
         failAt(lengthAt, QCoreApplication::translate("DbcParser", "1到64的信号长度"));
     s.length = int(length);
     expect('@');
+    skipLineSpace();
     if (p == end || (*p != '0' && *p != '1'))
         fail(QCoreApplication::translate("DbcParser", "“0”或“1”"));
     s.byteOrder = *p++ == '1' ? DbcSignal::ByteOrder::Intel : DbcSignal::ByteOrder::Motorola;
+    skipLineSpace();
     if (p == end || (*p != '+' && *p != '-'))
         fail(QCoreApplication::translate("DbcParser", "“+”或“-”"));
     s.isSigned = *p++ == '-';
@@ -397,15 +543,7 @@ void Parser::readSignal()
     s.maximum = real();
     expect(']');
     s.unit = string();
-    for (skipLineSpace(); p < end && isNameStart(*p); skipLineSpace()) {
-        const std::string_view r = name();
-        s.receivers.append(textOf(r.data(), qsizetype(r.size())));
-        skipLineSpace();
-        if (p < end && *p == ',')
-            ++p;
-    }
-    if (!atLineEnd())
-        fail(QCoreApplication::translate("DbcParser", "接收节点名称"));
+    readReceivers(s);
     if (s.multiplex == DbcSignal::Multiplex::Multiplexor && current->multiplexorIndex < 0)
         current->multiplexorIndex = int(current->signalList.size());
     current->signalList.append(std::move(s));
@@ -415,18 +553,22 @@ void Parser::readSignal()
 void Parser::readComment()
 {
     skipSpace();
-    if (p < end && isNameStart(*p)) {
+    if (p < end && isNameChar(*p)) {
         const char *at = p;
         const std::string_view object = name();
         if (object == "BO_" || object == "SG_") {
-            PendingComment c;
+            DbcPendingText c;
             c.key = quint32(unsignedNumber());
-            if (object == "SG_") {
-                const std::string_view n = name();
-                c.signalName = textOf(n.data(), qsizetype(n.size()));
-            }
+            skipSpace();
+            const bool named = object == "SG_" && p < end && *p != '"';
+            if (named)
+                c.signalName = textOf(name());
+            const char *textAt = p;
             c.text = string();
-            comments.append(std::move(c));
+            if (object == "BO_" || named)
+                pending.comments.append(std::move(c));
+            else
+                warnAt(textAt, QCoreApplication::translate("DbcParser", "信号名称"), at, p);
         } else if (object == "BU_" || object == "EV_") {
             name();
             string();
@@ -436,27 +578,129 @@ void Parser::readComment()
     } else {
         string();
     }
-    expect(';');
+    optional(';');
+}
+
+// Raw value and text pairs up to the ';' or, where that is left out, the
+// next statement.
+void Parser::readValuePairs(QMap<qint64, QString> &texts)
+{
+    for (skipSpace(); p < end && *p != ';' && !atKeyword(); skipSpace()) {
+        const qint64 raw = integer();
+        texts.insert(raw, string());
+    }
+    optional(';');
 }
 
 // VAL_ 123 Mode 0 "Idle" 1 "Run" ;  (of an environment variable: read over)
 void Parser::readValues()
 {
     skipSpace();
-    if (p < end && isNameStart(*p)) {
-        skipStatement();
+    if (p < end && isKeywordStart(*p)) {
+        name();
+        QMap<qint64, QString> ignored;
+        readValuePairs(ignored);
         return;
     }
-    PendingValues v;
+    DbcPendingValues v;
     v.key = quint32(unsignedNumber());
-    const std::string_view n = name();
-    v.signalName = textOf(n.data(), qsizetype(n.size()));
-    for (skipSpace(); p < end && *p != ';'; skipSpace()) {
-        const qint64 raw = integer();
-        v.texts.insert(raw, string());
+    v.signalName = textOf(name());
+    readValuePairs(v.texts);
+    pending.values.append(std::move(v));
+}
+
+// VAL_TABLE_ OnOff 1 "On" 0 "Off" ;  named tables no signal refers to here.
+void Parser::readValueTable()
+{
+    name();
+    QMap<qint64, QString> ignored;
+    readValuePairs(ignored);
+}
+
+// A number, or a string without its quotes.
+QString Parser::attributeValue()
+{
+    skipSpace();
+    if (p < end && *p == '"')
+        return string();
+    const char *begin = p;
+    while (p < end && (isNumberChar(*p) || isNameChar(*p)))
+        ++p;
+    if (p == begin)
+        fail(QCoreApplication::translate("DbcParser", "数或字符串"));
+    return textOf(std::string_view(begin, size_t(p - begin)));
+}
+
+// BA_ "Name" BO_ 123 100;  BA_ "Name" SG_ 123 Signal "text";  of nodes,
+// variables and the network: read over.
+void Parser::readAttribute()
+{
+    DbcPendingAttribute a;
+    a.name = string();
+    skipSpace();
+    const char *at = p;
+    if (p < end && isKeywordStart(*p)) {
+        const std::string_view object = name();
+        if (object == "BO_" || object == "SG_") {
+            a.key = quint32(unsignedNumber());
+            if (object == "SG_")
+                a.signalName = textOf(name());
+            a.value = attributeValue();
+            pending.attributes.append(std::move(a));
+        } else if (object == "BU_" || object == "EV_") {
+            name();
+            attributeValue();
+        } else {
+            failAt(at, QCoreApplication::translate("DbcParser", "BO_、SG_、BU_、EV_或值"));
+        }
+    } else {
+        attributeValue();
     }
     expect(';');
-    values.append(std::move(v));
+}
+
+// BA_DEF_DEF_ "GenMsgCycleTime" 100;
+void Parser::readAttributeDefault()
+{
+    const QString attribute = string();
+    pending.attributeDefaults.insert(attribute, attributeValue());
+    expect(';');
+}
+
+// SIG_VALTYPE_ 123 Signal : 1;  (0 integer, 1 float, 2 double)
+void Parser::readValueType()
+{
+    DbcPendingValueType t;
+    const char *at = (skipSpace(), p);
+    t.key = quint32(unsignedNumber());
+    t.signalName = textOf(name());
+    optional(':');
+    const char *typeAt = (skipSpace(), p);
+    const quint64 type = unsignedNumber();
+    if (type > 2)
+        failAt(typeAt, QCoreApplication::translate("DbcParser", "“0”、“1”或“2”"));
+    t.type = DbcSignal::ValueType(type);
+    t.where = DbcError{fileName, line, int(at - lineStart) + 1, QString(), shortened(at, p)};
+    optional(';');
+    pending.valueTypes.append(std::move(t));
+}
+
+// SG_MUL_VAL_ 123 Signal Multiplexor 3-3, 5-10;
+void Parser::readMultiplexValues()
+{
+    DbcPendingMultiplex x;
+    x.key = quint32(unsignedNumber());
+    x.signalName = textOf(name());
+    x.multiplexorName = textOf(name());
+    do {
+        DbcSignal::Range r;
+        r.from = unsignedNumber();
+        expect('-');
+        r.to = unsignedNumber();
+        x.ranges.append(r);
+    } while (optional(','));
+    expect(';');
+    pending.multiplexing.append(std::move(x));
 }
 
 // NS_ : then the names it lists, each indented on a line of its own; the
@@ -468,18 +712,16 @@ void Parser::skipNewSymbols()
         name();
 }
 
-void Parser::skipLine()
+// BU_: Ecu Dash, on as many lines as the file takes, up to the next keyword.
+void Parser::skipNodes()
 {
-    while (p < end && *p != '\n')
-        ++p;
-}
-
-bool Parser::keywordAtLineStart() const
-{
-    const char *q = p;
-    while (q < end && isNameChar(*q))
-        ++q;
-    return q > p && statementOf(std::string_view(p, size_t(q - p))) != nullptr;
+    optional(':');
+    for (skipSpace(); p < end && !atKeyword(); skipSpace()) {
+        if (isNameChar(*p))
+            name();
+        else
+            ++p;
+    }
 }
 
 // Up to and with the ';', over strings; a keyword at the start of a line
@@ -495,7 +737,8 @@ void Parser::skipStatement()
         } else if (*p == '\n') {
             newLine();
             ++p;
-            if (keywordAtLineStart())
+            skipLineSpace();
+            if (atKeyword())
                 fail(QCoreApplication::translate("DbcParser", "“;”"));
         } else {
             ++p;
@@ -504,63 +747,38 @@ void Parser::skipStatement()
     fail(QCoreApplication::translate("DbcParser", "“;”"));
 }
 
-void Parser::attachComments(QVector<DbcMessage> &list) const
-{
-    QHash<quint32, int> byKey;
-    for (int i = 0; i < list.size(); ++i)
-        byKey.insert(list[i].id | (list[i].extended ? ExtendedFlag : 0), i);
-    auto signalIn = [](DbcMessage &m, const QString &signalName) -> DbcSignal * {
-        for (DbcSignal &s : m.signalList) {
-            if (s.name == signalName)
-                return &s;
-        }
-        return nullptr;
-    };
-    for (const PendingComment &c : comments) {
-        const auto found = byKey.constFind(c.key);
-        if (found == byKey.constEnd())
-            continue;
-        DbcMessage &m = list[*found];
-        if (c.signalName.isEmpty())
-            m.comment = c.text;
-        else if (DbcSignal *s = signalIn(m, c.signalName))
-            s->comment = c.text;
-    }
-    for (const PendingValues &v : values) {
-        const auto found = byKey.constFind(v.key);
-        if (found == byKey.constEnd())
-            continue;
-        if (DbcSignal *s = signalIn(list[*found], v.signalName))
-            s->valueTexts = v.texts;
-    }
-}
-
 } // namespace
 
 QString DbcError::text() const
 {
     if (line == 0)
         return QStringLiteral("%1：%2").arg(fileName, expected);
-    return QCoreApplication::translate("DbcParser", "%1 第%2行第%3列：应为%4")
-        .arg(fileName)
-        .arg(line)
-        .arg(column)
-        .arg(expected);
+    QString text = QCoreApplication::translate("DbcParser", "%1 第%2行第%3列：应为%4")
+                       .arg(fileName)
+                       .arg(line)
+                       .arg(column)
+                       .arg(expected);
+    if (!skipped.isEmpty())
+        text += QCoreApplication::translate("DbcParser", "，跳过“%1”").arg(skipped);
+    return text;
 }
 
 DbcLoad DbcDatabase::parse(const QByteArray &text, const QString &fileName)
 {
     DbcLoad load;
-    try {
-        Parser parser(text);
-        QVector<DbcMessage> messages = parser.run();
-        for (DbcMessage &m : messages)
-            load.database.insert(std::move(m));
-        load.database.files.append(fileName);
-    } catch (const Failure &failure) {
-        load.database = DbcDatabase();
-        load.error = DbcError{fileName, failure.line, failure.column, failure.expected};
+    Parser parser(text, fileName);
+    QVector<DbcMessage> messages = parser.run();
+    load.warnings = std::move(parser.warnings);
+    if (messages.isEmpty()) {
+        load.error = load.warnings.isEmpty()
+                         ? DbcError{fileName, 0, 0, QCoreApplication::translate("DbcParser", "文件中没有报文"), {}}
+                         : load.warnings.first();
+        load.error->skipped.clear();
+        return load;
     }
+    for (DbcMessage &m : messages)
+        load.database.insert(std::move(m));
+    load.database.files.append(fileName);
     return load;
 }
 
@@ -569,7 +787,7 @@ DbcLoad DbcDatabase::load(const QString &path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         DbcLoad load;
-        load.error = DbcError{QFileInfo(path).fileName(), 0, 0, file.errorString()};
+        load.error = DbcError{QFileInfo(path).fileName(), 0, 0, file.errorString(), {}};
         return load;
     }
     return parse(file.readAll(), QFileInfo(path).fileName());

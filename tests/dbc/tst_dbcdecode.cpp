@@ -50,6 +50,31 @@ const QByteArray MuxMessage = "BO_ 100 Mux: 8 Ecu\n"
                               " SG_ OneToo m1 : 24|8@1+ (1,0) [0|0] \"\" Dash\n"
                               " SG_ Big m200 : 8|8@1+ (1,0) [0|0] \"\" Dash\n";
 
+const QByteArray FloatMessages = "BO_ 3 Floats: 8 Ecu\n"
+                                 " SG_ F : 7|32@0- (1,0) [0|0] \"\" Dash\n"
+                                 " SG_ G : 32|32@1- (2,1) [0|0] \"\" Dash\n"
+                                 "BO_ 4 Doubles: 8 Ecu\n"
+                                 " SG_ D : 0|64@1- (1,0) [0|0] \"\" Dash\n"
+                                 "BO_ 5 DoublesMotorola: 8 Ecu\n"
+                                 " SG_ D : 7|64@0- (1,0) [0|0] \"\" Dash\n"
+                                 "SIG_VALTYPE_ 3 F : 1;\n"
+                                 "SIG_VALTYPE_ 3 G : 1;\n"
+                                 "SIG_VALTYPE_ 4 D : 2;\n"
+                                 "SIG_VALTYPE_ 5 D : 2;\n";
+
+// Page selects Sub for 1 and 4 to 6; Sub selects Deep for 3 and 7 to 9.
+const QByteArray ExtendedMux = "BO_ 100 Mux: 8 Ecu\n"
+                               " SG_ Page M : 0|8@1+ (1,0) [0|0] \"\" Dash\n"
+                               " SG_ Deep m3 : 16|8@1+ (1,0) [0|0] \"\" Dash\n"
+                               " SG_ Sub m1M : 8|8@1+ (1,0) [0|0] \"\" Dash\n"
+                               " SG_ Plain m2 : 16|8@1+ (1,0) [0|0] \"\" Dash\n"
+                               " SG_ Loop1 m1 : 24|8@1+ (1,0) [0|0] \"\" Dash\n"
+                               " SG_ Loop2 m1 : 32|8@1+ (1,0) [0|0] \"\" Dash\n"
+                               "SG_MUL_VAL_ 100 Sub Page 1-1, 4-6;\n"
+                               "SG_MUL_VAL_ 100 Deep Sub 3-3, 7-9;\n"
+                               "SG_MUL_VAL_ 100 Loop1 Loop2 0-255;\n"
+                               "SG_MUL_VAL_ 100 Loop2 Loop1 0-255;\n";
+
 } // namespace
 
 Q_DECLARE_METATYPE(DbcSignal::ByteOrder)
@@ -69,6 +94,10 @@ private slots:
     void physical_factorOffsetTextAndRange();
     void multiplexing_listsOnlyThePagesSignals_data();
     void multiplexing_listsOnlyThePagesSignals();
+    void floats_ieee754InBothByteOrders_data();
+    void floats_ieee754InBothByteOrders();
+    void extendedMultiplexing_byRangesAndChains_data();
+    void extendedMultiplexing_byRangesAndChains();
     void format_precisionFromFactor_data();
     void format_precisionFromFactor();
 };
@@ -251,6 +280,59 @@ void DbcDecodeTest::multiplexing_listsOnlyThePagesSignals()
         QCOMPARE(d.missing, data.isEmpty());
     if (listed.contains(QStringLiteral("One")))
         QCOMPARE(decoded.at(2).rawBits, quint64(0x2211));
+}
+
+void DbcDecodeTest::floats_ieee754InBothByteOrders_data()
+{
+    QTest::addColumn<quint32>("id");
+    QTest::addColumn<QByteArray>("data");
+    QTest::addColumn<QVector<double>>("physical");
+
+    QTest::newRow("float, Motorola and Intel with factor and offset")
+        << 3u << QByteArray::fromHex("41281212fb815621") << QVector<double>{double(10.504411697387695f), 1 + 2 * double(7.2678048002985e-19f)};
+    QTest::newRow("float zero and negative") << 3u << QByteArray::fromHex("00000000000080bf")
+                                             << QVector<double>{0.0, 1 - 2.0};
+    QTest::newRow("double, Intel") << 4u << QByteArray::fromHex("0000000000002540") << QVector<double>{10.5};
+    QTest::newRow("double, Motorola") << 5u << QByteArray::fromHex("c00921fb54442d18")
+                                      << QVector<double>{-3.141592653589793};
+}
+
+void DbcDecodeTest::floats_ieee754InBothByteOrders()
+{
+    QFETCH(quint32, id);
+    QFETCH(QByteArray, data);
+    QFETCH(QVector<double>, physical);
+    const DbcLoad load = DbcDatabase::parse(FloatMessages, QStringLiteral("test.dbc"));
+    QVERIFY(load.ok());
+    const QVector<DecodedSignal> decoded = decodeSignals(*load.database.message(id, false), bytes(data), 8);
+    QCOMPARE(decoded.size(), physical.size());
+    for (int i = 0; i < decoded.size(); ++i)
+        QCOMPARE(decoded.at(i).physical, physical.at(i));
+}
+
+void DbcDecodeTest::extendedMultiplexing_byRangesAndChains_data()
+{
+    QTest::addColumn<QByteArray>("data");
+    QTest::addColumn<QStringList>("names");
+
+    const QString page = QStringLiteral("Page");
+    QTest::newRow("page 0: none") << QByteArray::fromHex("0003000000000000") << QStringList{page};
+    QTest::newRow("page 1, sub 3") << QByteArray::fromHex("0103000000000000")
+                                   << QStringList{page, QStringLiteral("Deep"), QStringLiteral("Sub")};
+    QTest::newRow("page 5, sub 8") << QByteArray::fromHex("0508000000000000")
+                                   << QStringList{page, QStringLiteral("Deep"), QStringLiteral("Sub")};
+    QTest::newRow("page 6, sub 4") << QByteArray::fromHex("0604000000000000") << QStringList{page, QStringLiteral("Sub")};
+    QTest::newRow("page 7: sub not there, nor deep") << QByteArray::fromHex("0703000000000000") << QStringList{page};
+    QTest::newRow("page 2") << QByteArray::fromHex("0203000000000000") << QStringList{page, QStringLiteral("Plain")};
+}
+
+// Loop1 and Loop2 select each other: a loop in the file, neither is there.
+void DbcDecodeTest::extendedMultiplexing_byRangesAndChains()
+{
+    QFETCH(QByteArray, data);
+    QFETCH(QStringList, names);
+    const DbcMessage m = parsedMessage(ExtendedMux);
+    QCOMPARE(namesOf(decodeSignals(m, bytes(data), int(data.size()))), names);
 }
 
 void DbcDecodeTest::format_precisionFromFactor_data()

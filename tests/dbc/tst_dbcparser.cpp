@@ -33,12 +33,18 @@ private slots:
     void valueTables_bySignalWithNegativeRawValues();
     void multiplexing_marksMultiplexorAndValues();
     void extendedId_bit31StrippedAndKeptApart();
-    void idOfNoFrame_dropped();
+    void idOfNoFrame_droppedWithWarning();
     void skippedConstructs_leaveMessagesRead_data();
     void skippedConstructs_leaveMessagesRead();
-    void syntaxError_namesLineColumnAndExpected_data();
-    void syntaxError_namesLineColumnAndExpected();
-    void texts_utf8OrLatin1();
+    void unreadable_warnsWithLineColumnAndReadsOn_data();
+    void unreadable_warnsWithLineColumnAndReadsOn();
+    void noMessage_refused_data();
+    void noMessage_refused();
+    void names_asFilesWriteThem();
+    void attributes_longNamesCycleAndStartValue();
+    void valueTypes_floatAndDouble();
+    void extendedMultiplexing_rangesByNamedMultiplexor();
+    void texts_utf8OrWindows1252();
     void add_laterFileReplacesSameId();
     void load_unreadableFileSaysWhy();
     void lookup_findsEachOf500Messages();
@@ -154,50 +160,77 @@ void DbcParserTest::extendedId_bit31StrippedAndKeptApart()
     QCOMPARE(db.message(0x100, false)->comment, QStringLiteral("standard"));
 }
 
-void DbcParserTest::idOfNoFrame_dropped()
+// IDs no frame has: the loose-signals pseudo-message quietly, the others
+// with a warning each.
+void DbcParserTest::idOfNoFrame_droppedWithWarning()
 {
-    const DbcDatabase db = parsed("BO_ 3221225472 VECTOR__INDEPENDENT_SIG_MSG: 0 Vector__XXX\n"
-                                  " SG_ Loose : 0|8@1+ (1,0) [0|0] \"\" Vector__XXX\n"
-                                  "BO_ 2048 TooLongForStandard: 8 Ecu\n"
-                                  "BO_ 2047 Last: 8 Ecu\n");
-    QCOMPARE(db.messages().size(), 1);
-    QCOMPARE(db.messages().at(0).name, QStringLiteral("Last"));
+    const DbcLoad load = DbcDatabase::parse("BO_ 3221225472 VECTOR__INDEPENDENT_SIG_MSG: 0 Vector__XXX\n"
+                                            " SG_ Loose : 0|8@1+ (1,0) [0|0] \"\" Vector__XXX\n"
+                                            "BO_ 2048 TooLongForStandard: 8 Ecu\n"
+                                            " SG_ S : 0|8@1+ (1,0) [0|0] \"\" Vector__XXX\n"
+                                            "BO_ 3758096384 TooLongForExtended: 8 Ecu\n"
+                                            "BO_ 2047 Last: 8 Ecu\n",
+                                            FileName);
+    QVERIFY(load.ok());
+    QCOMPARE(load.database.messages().size(), 1);
+    QCOMPARE(load.database.messages().at(0).name, QStringLiteral("Last"));
+    QCOMPARE(load.warnings.size(), 2);
+    QCOMPARE(load.warnings.at(0).line, 3);
+    QCOMPARE(load.warnings.at(0).column, 5);
+    QCOMPARE(load.warnings.at(0).expected, QStringLiteral("11位的标准ID（扩展ID另加0x80000000）"));
+    QCOMPARE(load.warnings.at(0).skipped, QStringLiteral("2048 TooLongForStandard: 8 Ecu"));
+    QCOMPARE(load.warnings.at(1).line, 5);
+    QCOMPARE(load.warnings.at(1).expected, QStringLiteral("29位的扩展ID"));
 }
 
 void DbcParserTest::skippedConstructs_leaveMessagesRead_data()
 {
     QTest::addColumn<QByteArray>("before");
     QTest::addColumn<QByteArray>("after");
+    QTest::addColumn<int>("warnings");
 
     const QByteArray none;
-    QTest::newRow("VERSION") << QByteArray("VERSION \"1.2 \\\"beta\\\"\"\n") << none;
-    QTest::newRow("NS_ block") << QByteArray("NS_ :\n\tNS_DESC_\n\tCM_\n\tBA_DEF_\n\tSG_MUL_VAL_\n\n") << none;
-    QTest::newRow("empty NS_") << QByteArray("NS_ :\nBS_:\n") << none;
-    QTest::newRow("BS_ with rate") << QByteArray("BS_: 500 : 12,34\n") << none;
-    QTest::newRow("BU_") << QByteArray("BU_: Ecu Dash Gateway\n") << none;
-    QTest::newRow("VAL_TABLE_") << QByteArray("VAL_TABLE_ OnOff 1 \"On\" 0 \"Off\" ;\n") << none;
-    QTest::newRow("BA_DEF_ enum") << none << QByteArray("BA_DEF_ BO_ \"Send\" ENUM \"Cyclic\",\"Event;ish\";\n");
-    QTest::newRow("BA_DEF_DEF_") << none << QByteArray("BA_DEF_DEF_ \"GenMsgCycleTime\" 100;\n");
-    QTest::newRow("BA_ on signal") << none << QByteArray("BA_ \"GenSigStartValue\" SG_ 100 Speed 0;\n");
-    QTest::newRow("BA_ string") << none << QByteArray("BA_ \"BusType\" \"CAN;FD\n\";\n");
-    QTest::newRow("SIG_VALTYPE_") << none << QByteArray("SIG_VALTYPE_ 100 Speed : 1;\n");
-    QTest::newRow("BO_TX_BU_") << none << QByteArray("BO_TX_BU_ 100 : Ecu,Gateway;\n");
-    QTest::newRow("EV_") << QByteArray("EV_ Env: 0 [0|10] \"\" 0 1 DUMMY_NODE_VECTOR0 Vector__XXX;\n") << none;
-    QTest::newRow("SIG_GROUP_") << none << QByteArray("SIG_GROUP_ 100 Group 1 : Speed;\n");
-    QTest::newRow("SG_MUL_VAL_") << none << QByteArray("SG_MUL_VAL_ 100 Speed Page 3-3, 5-6;\n");
-    QTest::newRow("CM_ BU_ and EV_") << none << QByteArray("CM_ BU_ Ecu \"node\";\nCM_ EV_ Env \"var\";\n");
-    QTest::newRow("VAL_ of a variable") << none << QByteArray("VAL_ Env 0 \"Off\" 1 \"On\" ;\n");
-    QTest::newRow("unknown keyword") << none << QByteArray("FUTURE_THING_ 1 2 \"x;y\" ;\n");
-    QTest::newRow("CRLF line ends") << QByteArray("VERSION \"\"\r\n\r\nNS_ :\r\n\tCM_\r\n\r\nBS_:\r\n") << none;
-    QTest::newRow("no line end at the end") << none << QByteArray("BA_ \"A\" 1;");
+    QTest::newRow("VERSION") << QByteArray("VERSION \"1.2 \\\"beta\\\"\"\n") << none << 0;
+    QTest::newRow("NS_ block") << QByteArray("NS_ :\n\tNS_DESC_\n\tCM_\n\tBA_DEF_\n\tSG_MUL_VAL_\n\n") << none << 0;
+    QTest::newRow("empty NS_") << QByteArray("NS_ :\nBS_:\n") << none << 0;
+    QTest::newRow("BS_ with rate") << QByteArray("BS_: 500 : 12,34\n") << none << 0;
+    QTest::newRow("BU_") << QByteArray("BU_: Ecu Dash Gateway\n") << none << 0;
+    QTest::newRow("VAL_TABLE_") << QByteArray("VAL_TABLE_ OnOff 1 \"On\" 0 \"Off\" ;\n") << none << 0;
+    QTest::newRow("BA_DEF_ enum") << none << QByteArray("BA_DEF_ BO_ \"Send\" ENUM \"Cyclic\",\"Event;ish\";\n") << 0;
+    QTest::newRow("BA_DEF_DEF_") << none << QByteArray("BA_DEF_DEF_ \"GenMsgCycleTime\" 100;\n") << 0;
+    QTest::newRow("BA_ on signal") << none << QByteArray("BA_ \"GenSigStartValue\" SG_ 100 Speed 0;\n") << 0;
+    QTest::newRow("BA_ string") << none << QByteArray("BA_ \"BusType\" \"CAN;FD\n\";\n") << 0;
+    QTest::newRow("SIG_VALTYPE_") << none << QByteArray("SIG_VALTYPE_ 100 Speed : 0;\n") << 0;
+    QTest::newRow("BO_TX_BU_") << none << QByteArray("BO_TX_BU_ 100 : Ecu,Gateway;\n") << 0;
+    QTest::newRow("EV_") << QByteArray("EV_ Env: 0 [0|10] \"\" 0 1 DUMMY_NODE_VECTOR0 Vector__XXX;\n") << none << 0;
+    QTest::newRow("SIG_GROUP_") << none << QByteArray("SIG_GROUP_ 100 Group 1 : Speed;\n") << 0;
+    QTest::newRow("SG_MUL_VAL_") << none << QByteArray("SG_MUL_VAL_ 100 Speed Page 3-3, 5-6;\n") << 0;
+    QTest::newRow("CM_ BU_ and EV_") << none << QByteArray("CM_ BU_ Ecu \"node\";\nCM_ EV_ Env \"var\";\n") << 0;
+    QTest::newRow("VAL_ of a variable") << none << QByteArray("VAL_ Env 0 \"Off\" 1 \"On\" ;\n") << 0;
+    QTest::newRow("unknown keyword") << none << QByteArray("FUTURE_THING_ 1 2 \"x;y\" ;\n") << 0;
+    QTest::newRow("CRLF line ends") << QByteArray("VERSION \"\"\r\n\r\nNS_ :\r\n\tCM_\r\n\r\nBS_:\r\n") << none << 0;
+    QTest::newRow("no line end at the end") << none << QByteArray("BA_ \"A\" 1;") << 0;
+    QTest::newRow("// comments") << QByteArray("// made by hand\nBS_: // no rate\n") << QByteArray("// the end") << 0;
+    QTest::newRow("BU_ over lines") << QByteArray("BU_: Ecu\n  Dash\n\tGateway\n\n") << none << 0;
+    QTest::newRow("UTF-8 byte-order mark") << QByteArray("\xEF\xBB\xBFVERSION \"\"\n") << none << 0;
+    QTest::newRow("CM_ without ;") << none << QByteArray("CM_ BO_ 100 \"x\"\nCM_ SG_ 100 Speed \"y\"\n") << 0;
+    QTest::newRow("VAL_ without ;") << none << QByteArray("VAL_ 100 Speed 0 \"Off\"\nVAL_ 100 Speed 1 \"On\"\n") << 0;
+    QTest::newRow("attribute values of every kind")
+        << none << QByteArray("BA_ \"Bus\" \"CAN\";\nBA_ \"Node\" BU_ Ecu 1;\nBA_ \"Var\" EV_ Env -2.5e3;\n"
+                              "BA_ \"Kind\" BO_ 100 Cyclic;\n") << 0;
+    QTest::newRow("CM_ SG_ without signal name") << none << QByteArray("CM_ SG_ 100 \"whose?\";\n") << 1;
+    QTest::newRow("signal of 1600 bits")
+        << none << QByteArray(" SG_ Block : 8|1600@1+ (1,0) [0|0] \"\" Dash\n") << 1;
 }
 
 void DbcParserTest::skippedConstructs_leaveMessagesRead()
 {
     QFETCH(QByteArray, before);
     QFETCH(QByteArray, after);
+    QFETCH(int, warnings);
     const DbcLoad load = DbcDatabase::parse(before + OneMessage + after, FileName);
     QVERIFY2(load.ok(), qPrintable(load.error ? load.error->text() : QString()));
+    QCOMPARE(load.warnings.size(), warnings);
     QCOMPARE(load.database.messages().size(), 1);
     const DbcMessage *m = load.database.message(100, false);
     QVERIFY(m);
@@ -205,7 +238,7 @@ void DbcParserTest::skippedConstructs_leaveMessagesRead()
     QCOMPARE(m->signalList.at(0).unit, QStringLiteral("rpm"));
 }
 
-void DbcParserTest::syntaxError_namesLineColumnAndExpected_data()
+void DbcParserTest::unreadable_warnsWithLineColumnAndReadsOn_data()
 {
     QTest::addColumn<QByteArray>("text");
     QTest::addColumn<int>("line");
@@ -221,7 +254,7 @@ void DbcParserTest::syntaxError_namesLineColumnAndExpected_data()
     QTest::newRow("byte order 2")
         << QByteArray(OneMessage + " SG_ X : 8|8@2+ (1,0) [0|0] \"\" Dash\n") << 3 << 14 << "“0”或“1”";
     QTest::newRow("sign missing")
-        << QByteArray(OneMessage + " SG_ X : 8|8@1 (1,0) [0|0] \"\" Dash\n") << 3 << 15 << "“+”或“-”";
+        << QByteArray(OneMessage + " SG_ X : 8|8@1 (1,0) [0|0] \"\" Dash\n") << 3 << 16 << "“+”或“-”";
     QTest::newRow("length 0")
         << QByteArray(OneMessage + " SG_ X : 8|0@1+ (1,0) [0|0] \"\" Dash\n") << 3 << 12 << "1到64的信号长度";
     QTest::newRow("length 65")
@@ -245,12 +278,10 @@ void DbcParserTest::syntaxError_namesLineColumnAndExpected_data()
     QTest::newRow("number where a keyword goes") << QByteArray(OneMessage + "\n42\n") << 4 << 1 << "关键字";
     QTest::newRow("string never ends")
         << QByteArray(OneMessage + "CM_ BO_ 100 \"open\nand on\nand on;\n") << 3 << 13 << "以“\"”结束的字符串";
-    QTest::newRow("CM_ without semicolon") << QByteArray(OneMessage + "CM_ BO_ 100 \"x\"\nBO_ 1 A: 8 E\n") << 4
-                                           << 1 << "“;”";
     QTest::newRow("CM_ of an unknown object") << QByteArray(OneMessage + "CM_ XX_ 100 \"x\";\n") << 3 << 5
                                               << "BO_、SG_、BU_、EV_或字符串";
     QTest::newRow("BA_ runs into BO_") << QByteArray("BA_ \"A\" 1\nBO_ 100 Engine: 8 Ecu\n") << 2 << 1 << "“;”";
-    QTest::newRow("BA_ runs to the end") << QByteArray(OneMessage + "BA_ \"A\" 1") << 3 << 10 << "“;”";
+    QTest::newRow("BA_ runs into the next") << QByteArray(OneMessage + "BA_ \"A\" 1") << 4 << 1 << "“;”";
     QTest::newRow("VAL_ text not quoted")
         << QByteArray(OneMessage + "VAL_ 100 Speed 0 Off ;\n") << 3 << 18 << "字符串";
     QTest::newRow("VAL_ value not a number")
@@ -260,32 +291,176 @@ void DbcParserTest::syntaxError_namesLineColumnAndExpected_data()
     QTest::newRow("NS_ without colon") << QByteArray("NS_\n\tCM_\nBS_:\n") << 2 << 2 << "“:”";
 }
 
-void DbcParserTest::syntaxError_namesLineColumnAndExpected()
+// The first warning names the place; the statement goes, what follows it
+// loads. A file of nothing but the broken statement is refused with it.
+void DbcParserTest::unreadable_warnsWithLineColumnAndReadsOn()
 {
     QFETCH(QByteArray, text);
     QFETCH(int, line);
     QFETCH(int, column);
     QFETCH(QString, expected);
+    const DbcLoad load = DbcDatabase::parse(text + "\nBO_ 7 Kept: 8 E\n", FileName);
+    QVERIFY2(load.ok(), qPrintable(load.error ? load.error->text() : QString()));
+    QVERIFY(!load.warnings.isEmpty());
+    const DbcError &w = load.warnings.first();
+    QCOMPARE(w.fileName, FileName);
+    QCOMPARE(w.expected, expected);
+    QCOMPARE(w.line, line);
+    QCOMPARE(w.column, column);
+    QVERIFY(!w.skipped.isEmpty());
+    QCOMPARE(w.text(), QStringLiteral("car.dbc 第%1行第%2列：应为%3，跳过“%4”").arg(line).arg(column).arg(expected, w.skipped));
+    QVERIFY(load.database.message(7, false));
+    if (text.startsWith(OneMessage))
+        QCOMPARE(load.database.message(100, false)->signalList.first().name, QStringLiteral("Speed"));
+}
+
+void DbcParserTest::noMessage_refused_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<int>("line");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("empty") << QByteArray() << 0 << "文件中没有报文";
+    QTest::newRow("no BO_") << QByteArray("VERSION \"\"\nBU_: A B\n") << 0 << "文件中没有报文";
+    QTest::newRow("only a broken BO_") << QByteArray("\nBO_ 100 Engine 8 Ecu\n SG_ A : 0|8@1+ (1,0) [0|0] \"\" E\n")
+                                       << 2 << "“:”";
+    QTest::newRow("not a DBC file") << QByteArray("\x89PNG\r\n\x1A\n\0\0") << 1 << "关键字";
+}
+
+void DbcParserTest::noMessage_refused()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(int, line);
+    QFETCH(QString, expected);
     const DbcLoad load = DbcDatabase::parse(text, FileName);
     QVERIFY(!load.ok());
     QVERIFY(load.database.isEmpty());
     QVERIFY(load.database.fileNames().isEmpty());
-    QCOMPARE(load.error->fileName, FileName);
-    QCOMPARE(load.error->expected, expected);
     QCOMPARE(load.error->line, line);
-    QCOMPARE(load.error->column, column);
-    QCOMPARE(load.error->text(),
-             QStringLiteral("car.dbc 第%1行第%2列：应为%3").arg(line).arg(column).arg(expected));
+    QCOMPARE(load.error->expected, expected);
+    QVERIFY(load.error->skipped.isEmpty());
 }
 
-void DbcParserTest::texts_utf8OrLatin1()
+void DbcParserTest::names_asFilesWriteThem()
+{
+    const DbcLoad load = DbcDatabase::parse("BO_ 1275 2017_5: 8 Ecu\n"
+                                            " SG_ 0_COUNTER : 0|4@1+ (1,0) [0|15] \"\" 3rd_Node,Dash\n"
+                                            " SG_ 64_BIT_LE m : 0|64@1+ (1,0) [0|0] \"\" Dash\n"
+                                            " SG_ Wrapped : 8|8@1+ (1,0) [0|0] \"\"\n   Dash, Gateway\n"
+                                            "CM_ SG_ 1275 0_COUNTER \"counts\";\n",
+                                            FileName);
+    QVERIFY(load.ok());
+    const DbcMessage *m = load.database.message(1275, false);
+    QVERIFY(m);
+    QCOMPARE(m->name, QStringLiteral("2017_5"));
+    QCOMPARE(m->signalList.size(), 3);
+    QCOMPARE(m->signalList.at(0).name, QStringLiteral("0_COUNTER"));
+    QCOMPARE(m->signalList.at(0).comment, QStringLiteral("counts"));
+    QCOMPARE(m->signalList.at(0).receivers, QStringList({QStringLiteral("3rd_Node"), QStringLiteral("Dash")}));
+    // A lone m marks nothing: the signal is there in every frame.
+    QCOMPARE(m->signalList.at(1).name, QStringLiteral("64_BIT_LE"));
+    QCOMPARE(m->signalList.at(1).multiplex, DbcSignal::Multiplex::None);
+    QCOMPARE(m->signalList.at(2).receivers, QStringList({QStringLiteral("Dash"), QStringLiteral("Gateway")}));
+    QCOMPARE(load.warnings.size(), 1);
+    QCOMPARE(load.warnings.at(0).line, 3);
+    QCOMPARE(load.warnings.at(0).expected, QStringLiteral("复用值"));
+}
+
+void DbcParserTest::attributes_longNamesCycleAndStartValue()
+{
+    const DbcLoad load = DbcDatabase::parse(
+        "BO_ 100 ShortName: 8 Ecu\n"
+        " SG_ ShortSig : 0|8@1+ (1,0) [0|0] \"\" Dash\n"
+        " SG_ Other : 8|8@1+ (1,0) [0|0] \"\" Dash\n"
+        "BO_ 200 Second: 8 Ecu\n"
+        "BA_DEF_ BO_ \"GenMsgCycleTime\" INT 0 10000;\n"
+        "BA_DEF_DEF_ \"GenMsgCycleTime\" 500;\n"
+        "BA_DEF_DEF_ \"GenSigStartValue\" 3;\n"
+        "BA_ \"GenMsgCycleTime\" BO_ 100 20;\n"
+        "BA_ \"GenSigStartValue\" SG_ 100 ShortSig 255;\n"
+        "BA_ \"SystemMessageLongSymbol\" BO_ 100 \"A_Message_Name_Longer_Than_32_Characters\";\n"
+        "BA_ \"SystemSignalLongSymbol\" SG_ 100 ShortSig \"A_Signal_Name_Longer_Than_32_Characters\";\n"
+        "CM_ SG_ 100 ShortSig \"by its short name\";\n"
+        "VAL_ 100 ShortSig 1 \"One\";\n",
+        FileName);
+    QVERIFY(load.ok());
+    QVERIFY(load.warnings.isEmpty());
+    const DbcMessage *m = load.database.message(100, false);
+    QCOMPARE(m->name, QStringLiteral("A_Message_Name_Longer_Than_32_Characters"));
+    QCOMPARE(m->cycleTimeMs, 20);
+    QCOMPARE(load.database.message(200, false)->cycleTimeMs, 500);
+    const DbcSignal &s = m->signalList.at(0);
+    QCOMPARE(s.name, QStringLiteral("A_Signal_Name_Longer_Than_32_Characters"));
+    QCOMPARE(s.comment, QStringLiteral("by its short name"));
+    QCOMPARE(s.valueTexts.value(1), QStringLiteral("One"));
+    QCOMPARE(s.startValue, 255.0);
+    QCOMPARE(m->signalList.at(1).startValue, 3.0);
+    QCOMPARE(m->signal(QStringLiteral("A_Signal_Name_Longer_Than_32_Characters")), &s);
+}
+
+void DbcParserTest::valueTypes_floatAndDouble()
+{
+    const DbcLoad load = DbcDatabase::parse("BO_ 3 Floats: 8 Ecu\n"
+                                            " SG_ F : 7|32@0- (1,0) [0|0] \"\" Dash\n"
+                                            " SG_ G : 32|32@1- (1,0) [0|0] \"\" Dash\n"
+                                            "BO_ 4 Doubles: 8 Ecu\n"
+                                            " SG_ D : 0|64@1- (1,0) [0|0] \"\" Dash\n"
+                                            " SG_ Short : 0|16@1- (1,0) [0|0] \"\" Dash\n"
+                                            "SIG_VALTYPE_ 3 F : 1;\n"
+                                            "SIG_VALTYPE_ 3 G : 1;\n"
+                                            "SIG_VALTYPE_ 4 D : 2;\n"
+                                            "SIG_VALTYPE_ 4 Short : 1;\n",
+                                            FileName);
+    QVERIFY(load.ok());
+    const DbcMessage *floats = load.database.message(3, false);
+    QCOMPARE(floats->signalList.at(0).valueType, DbcSignal::ValueType::Float);
+    QCOMPARE(floats->signalList.at(1).valueType, DbcSignal::ValueType::Float);
+    const DbcMessage *doubles = load.database.message(4, false);
+    QCOMPARE(doubles->signalList.at(0).valueType, DbcSignal::ValueType::Double);
+    QCOMPARE(doubles->signalList.at(1).valueType, DbcSignal::ValueType::Integer);
+    QCOMPARE(load.warnings.size(), 1);
+    QCOMPARE(load.warnings.at(0).line, 10);
+    QCOMPARE(load.warnings.at(0).expected, QStringLiteral("32位的信号"));
+}
+
+void DbcParserTest::extendedMultiplexing_rangesByNamedMultiplexor()
+{
+    const DbcDatabase db = parsed("BO_ 100 Mux: 8 Ecu\n"
+                                  " SG_ Page M : 0|8@1+ (1,0) [0|0] \"\" Dash\n"
+                                  " SG_ Sub m1M : 8|8@1+ (1,0) [0|0] \"\" Dash\n"
+                                  " SG_ Deep m5 : 16|8@1+ (1,0) [0|0] \"\" Dash\n"
+                                  " SG_ Plain m2 : 16|8@1+ (1,0) [0|0] \"\" Dash\n"
+                                  "SG_MUL_VAL_ 100 Sub Page 1-1;\n"
+                                  "SG_MUL_VAL_ 100 Deep Sub 3-4, 7-9 ;\n");
+    const DbcMessage *m = db.message(100, false);
+    QVERIFY(m);
+    const DbcSignal &sub = m->signalList.at(1);
+    QVERIFY(sub.alsoMultiplexor);
+    QCOMPARE(sub.multiplexorIndex, 0);
+    const DbcSignal &deep = m->signalList.at(2);
+    QCOMPARE(deep.multiplexorIndex, 1);
+    QCOMPARE(deep.multiplexRanges.size(), 2);
+    QCOMPARE(deep.multiplexRanges.at(1).from, quint64(7));
+    QCOMPARE(deep.multiplexRanges.at(1).to, quint64(9));
+    const DbcSignal &plain = m->signalList.at(3);
+    QCOMPARE(plain.multiplexorIndex, 0);
+    QCOMPARE(plain.multiplexRanges.size(), 1);
+    QCOMPARE(plain.multiplexRanges.at(0).from, quint64(2));
+}
+
+void DbcParserTest::texts_utf8OrWindows1252()
 {
     const DbcDatabase utf8 = parsed("BO_ 1 A: 8 E\n SG_ T : 0|8@1+ (1,0) [0|0] \"\xC2\xB0" "C\" E\n"
                                     "CM_ SG_ 1 T \"\xE6\xB8\xA9\xE5\xBA\xA6\";\n");
     QCOMPARE(utf8.message(1, false)->signalList.at(0).unit, QString(QChar(0xB0)) + QLatin1Char('C'));
     QCOMPARE(utf8.message(1, false)->signalList.at(0).comment, QStringLiteral("温度"));
-    const DbcDatabase latin1 = parsed("BO_ 1 A: 8 E\n SG_ T : 0|8@1+ (1,0) [0|0] \"\xB0" "C\" E\n");
-    QCOMPARE(latin1.message(1, false)->signalList.at(0).unit, QString(QChar(0xB0)) + QLatin1Char('C'));
+    // Bytes no UTF-8 text holds (a lone lead, an overlong form) as Windows-1252.
+    const DbcDatabase cp1252 = parsed("BO_ 1 A: 8 E\n SG_ T : 0|8@1+ (1,0) [0|0] \"\xB0" "C\" E\n"
+                                      "VAL_ 1 T 0 \"\x80 5 \x96 Gr\xF6\xDF\x65\" 1 \"\xC0\xAF\";\n");
+    const DbcSignal &t = cp1252.message(1, false)->signalList.at(0);
+    QCOMPARE(t.unit, QString(QChar(0xB0)) + QLatin1Char('C'));
+    QCOMPARE(t.valueTexts.value(0), QString::fromUtf8("\u20AC 5 \u2013 Gr\u00F6\u00DF" "e"));
+    QCOMPARE(t.valueTexts.value(1), QString::fromUtf8("\u00C0\u00AF"));
 }
 
 void DbcParserTest::add_laterFileReplacesSameId()
@@ -341,30 +516,32 @@ void DbcParserTest::lookup_findsEachOf500Messages()
     QVERIFY(!db.message(1, false));
 }
 
-// A file cut off anywhere (a copy broken off, a download not finished) loads
-// what it holds or fails at a place inside it, never beyond its end.
+// A file cut off anywhere (a copy broken off, a download not finished)
+// loads what it holds once its first message is whole, and never warns of a
+// place beyond its end.
 void DbcParserTest::truncated_everyPrefixLoadsWholeOrFailsInside()
 {
     QFile file(QStringLiteral(REFERENCE_DBC));
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QByteArray whole = file.readAll();
-    QVERIFY(DbcDatabase::parse(whole, FileName).ok());
-    int failed = 0;
+    const DbcLoad all = DbcDatabase::parse(whole, FileName);
+    QVERIFY(all.ok());
+    QVERIFY(all.warnings.isEmpty());
+    const int firstMessageStart = int(whole.indexOf("\nBO_ ")) + 1;
+    const int firstMessageEnd = int(whole.indexOf('\n', firstMessageStart));
     for (int cut = 0; cut < whole.size(); ++cut) {
         const QByteArray text = whole.left(cut);
         const DbcLoad load = DbcDatabase::parse(text, FileName);
-        if (load.ok())
-            continue;
-        ++failed;
-        QVERIFY(load.database.isEmpty());
+        if (cut > firstMessageEnd || cut <= firstMessageStart)
+            QCOMPARE(load.ok(), cut > firstMessageEnd);
         const int lines = int(text.count('\n')) + 1;
-        QVERIFY2(load.error->line >= 1 && load.error->line <= lines, qPrintable(load.error->text()));
         const int lineStart = int(text.lastIndexOf('\n')) + 1;
-        if (load.error->line == lines)
-            QVERIFY2(load.error->column <= int(text.size()) - lineStart + 1, qPrintable(load.error->text()));
+        for (const DbcError &w : load.warnings) {
+            QVERIFY2(w.line >= 1 && w.line <= lines, qPrintable(w.text()));
+            if (w.line == lines)
+                QVERIFY2(w.column <= int(text.size()) - lineStart + 1, qPrintable(w.text()));
+        }
     }
-    // Most cuts fall inside a statement.
-    QVERIFY(failed > whole.size() / 2);
 }
 
 QTEST_GUILESS_MAIN(DbcParserTest)

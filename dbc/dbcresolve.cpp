@@ -1,0 +1,160 @@
+// The statements that name a message or signal, applied once all are read.
+
+#include "dbc/dbcpending.h"
+
+#include <QCoreApplication>
+
+namespace {
+
+const QString MessageLongName = QStringLiteral("SystemMessageLongSymbol");
+const QString SignalLongName = QStringLiteral("SystemSignalLongSymbol");
+const QString CycleTime = QStringLiteral("GenMsgCycleTime");
+const QString StartValue = QStringLiteral("GenSigStartValue");
+
+constexpr int SingleBits = 32;
+constexpr int DoubleBits = 64;
+
+class Resolver
+{
+public:
+    Resolver(QVector<DbcMessage> &list, QVector<DbcError> &w)
+        : messages(list)
+        , warnings(w)
+    {
+        for (int i = 0; i < messages.size(); ++i)
+            byKey.insert(dbcKey(messages[i]), i);
+    }
+
+    DbcMessage *message(quint32 key)
+    {
+        const auto found = byKey.constFind(key);
+        return found == byKey.constEnd() ? nullptr : &messages[*found];
+    }
+
+    static int signalIndex(const DbcMessage &m, const QString &name)
+    {
+        for (int i = 0; i < m.signalList.size(); ++i) {
+            if (m.signalList.at(i).name == name)
+                return i;
+        }
+        return -1;
+    }
+
+    DbcSignal *signal(quint32 key, const QString &name)
+    {
+        DbcMessage *m = message(key);
+        const int i = m ? signalIndex(*m, name) : -1;
+        return i < 0 ? nullptr : &m->signalList[i];
+    }
+
+    void applyDefaults(const QHash<QString, QString> &defaults);
+    void applyMultiplexing(const QVector<DbcPendingMultiplex> &list);
+    void applyValueTypes(const QVector<DbcPendingValueType> &list);
+    void applyAttributes(const QVector<DbcPendingAttribute> &list, bool names);
+
+    QVector<DbcMessage> &messages;
+    QVector<DbcError> &warnings;
+    QHash<quint32, int> byKey;
+};
+
+void Resolver::applyDefaults(const QHash<QString, QString> &defaults)
+{
+    const int cycle = defaults.value(CycleTime).toDouble();
+    const double start = defaults.value(StartValue).toDouble();
+    for (DbcMessage &m : messages) {
+        m.cycleTimeMs = qMax(0, cycle);
+        for (DbcSignal &s : m.signalList)
+            s.startValue = start;
+    }
+}
+
+// mN signals are decided by the message's multiplexor, unless SG_MUL_VAL_
+// names another and the values.
+void Resolver::applyMultiplexing(const QVector<DbcPendingMultiplex> &list)
+{
+    for (DbcMessage &m : messages) {
+        for (DbcSignal &s : m.signalList) {
+            if (s.multiplex != DbcSignal::Multiplex::Multiplexed)
+                continue;
+            s.multiplexorIndex = m.multiplexorIndex;
+            s.multiplexRanges = {DbcSignal::Range{s.multiplexValue, s.multiplexValue}};
+        }
+    }
+    for (const DbcPendingMultiplex &x : list) {
+        DbcMessage *m = message(x.key);
+        const int i = m ? signalIndex(*m, x.signalName) : -1;
+        const int by = m ? signalIndex(*m, x.multiplexorName) : -1;
+        if (i < 0 || by < 0 || i == by)
+            continue;
+        DbcSignal &s = m->signalList[i];
+        s.multiplex = DbcSignal::Multiplex::Multiplexed;
+        s.multiplexorIndex = by;
+        s.multiplexRanges = x.ranges;
+    }
+}
+
+void Resolver::applyValueTypes(const QVector<DbcPendingValueType> &list)
+{
+    for (const DbcPendingValueType &t : list) {
+        DbcSignal *s = signal(t.key, t.signalName);
+        if (!s)
+            continue;
+        const int bits = t.type == DbcSignal::ValueType::Float ? SingleBits : DoubleBits;
+        if (t.type != DbcSignal::ValueType::Integer && s->length != bits) {
+            DbcError w = t.where;
+            w.expected = QCoreApplication::translate("DbcParser", "%1位的信号").arg(bits);
+            warnings.append(w);
+            continue;
+        }
+        s->valueType = t.type;
+    }
+}
+
+// The values first, by the names the other statements use; the long names
+// last.
+void Resolver::applyAttributes(const QVector<DbcPendingAttribute> &list, bool names)
+{
+    for (const DbcPendingAttribute &a : list) {
+        if (a.signalName.isEmpty()) {
+            DbcMessage *m = message(a.key);
+            if (!m)
+                continue;
+            if (names && a.name == MessageLongName && !a.value.isEmpty())
+                m->name = a.value;
+            else if (!names && a.name == CycleTime)
+                m->cycleTimeMs = qMax(0, int(a.value.toDouble()));
+            continue;
+        }
+        DbcSignal *s = signal(a.key, a.signalName);
+        if (!s)
+            continue;
+        if (names && a.name == SignalLongName && !a.value.isEmpty())
+            s->name = a.value;
+        else if (!names && a.name == StartValue)
+            s->startValue = a.value.toDouble();
+    }
+}
+
+} // namespace
+
+void resolveDbcPending(QVector<DbcMessage> &messages, const DbcPending &pending, QVector<DbcError> &warnings)
+{
+    Resolver r(messages, warnings);
+    for (const DbcPendingText &c : pending.comments) {
+        if (c.signalName.isEmpty()) {
+            if (DbcMessage *m = r.message(c.key))
+                m->comment = c.text;
+        } else if (DbcSignal *s = r.signal(c.key, c.signalName)) {
+            s->comment = c.text;
+        }
+    }
+    for (const DbcPendingValues &v : pending.values) {
+        if (DbcSignal *s = r.signal(v.key, v.signalName))
+            s->valueTexts = v.texts;
+    }
+    r.applyDefaults(pending.attributeDefaults);
+    r.applyMultiplexing(pending.multiplexing);
+    r.applyValueTypes(pending.valueTypes);
+    r.applyAttributes(pending.attributes, false);
+    r.applyAttributes(pending.attributes, true);
+}
