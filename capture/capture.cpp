@@ -69,6 +69,8 @@ bool Capture::loadDbc(const QString &path, QString *reason)
     }
     emit dbcAboutToChange();
     database.add(load.database);
+    for (const DbcError &w : load.warnings)
+        warnings.append(w.text());
     emit dbcChanged();
     return true;
 }

@@ -44,9 +44,12 @@ public:
     const TraceStore &trace() const { return store; }
 
     // One more DBC file; false with *reason (naming line and column) when
-    // it cannot be read, and then nothing of it is taken.
+    // it holds no message that can be read, and then nothing of it is taken.
+    // The statements read over are dbcWarnings().
     bool loadDbc(const QString &path, QString *reason);
     const DbcDatabase &dbc() const { return database; }
+    // Of every file taken, in order: one line each, as DbcError::text().
+    const QStringList &dbcWarnings() const { return warnings; }
 
     // Records every frame on the line from now on, in the format of the
     // file's suffix; false with *reason when the file cannot be written.
@@ -83,6 +86,7 @@ private:
     const bool keepTrace;
     TraceStore store;
     DbcDatabase database;
+    QStringList warnings;
     FrameRecorder frameRecorder;
     quint64 received = 0;
     quint64 sent = 0;

@@ -1,11 +1,30 @@
 #include "dbc/dbccsv.h"
 
+#include <charconv>
+
 namespace {
 
 constexpr qint64 MicrosecondsPerSecond = 1000000;
 
+// Names and units are mostly short ASCII: written without a UTF-8 copy.
 void appendField(QByteArray &out, const QString &field)
 {
+    const QChar *c = field.constData();
+    const qsizetype n = field.size();
+    qsizetype i = 0;
+    for (; i < n; ++i) {
+        const ushort u = c[i].unicode();
+        if (u >= 0x80 || u == ',' || u == '"' || u == '\n' || u == '\r')
+            break;
+    }
+    if (i == n) {
+        const qsizetype start = out.size();
+        out.resize(start + n);
+        char *to = out.data() + start;
+        for (qsizetype k = 0; k < n; ++k)
+            to[k] = char(c[k].unicode());
+        return;
+    }
     const QByteArray bytes = field.toUtf8();
     const bool quoted = bytes.contains(',') || bytes.contains('"') || bytes.contains('\n') || bytes.contains('\r');
     if (!quoted) {
@@ -32,11 +51,23 @@ QByteArray timeText(qint64 us)
     return text;
 }
 
+constexpr int NumberRoom = 32; // the longest shortest form of a double, and more
+
+void appendValue(QByteArray &out, const DecodedSignal &d)
+{
+    if (d.missing)
+        return;
+    char text[NumberRoom];
+    const auto [end, error] = std::to_chars(text, text + NumberRoom, d.physical);
+    if (error == std::errc())
+        out.append(text, int(end - text));
+}
+
 } // namespace
 
 QByteArray dbcCsvHeader()
 {
-    return QByteArrayLiteral("time,id,message,signal,value,unit\r\n");
+    return QByteArrayLiteral("time,id,message,signal,value,unit,text\r\n");
 }
 
 void appendDbcCsvRows(QByteArray &out, const DbcCsvRow &row)
@@ -52,9 +83,11 @@ void appendDbcCsvRows(QByteArray &out, const DbcCsvRow &row)
         out += ',';
         appendField(out, d.signal ? d.signal->name : QString());
         out += ',';
-        appendField(out, formatSignalValue(d, false));
+        appendValue(out, d);
         out += ',';
         appendField(out, d.signal ? d.signal->unit : QString());
+        out += ',';
+        appendField(out, d.valueText);
         out += "\r\n";
     }
 }

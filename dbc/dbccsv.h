@@ -4,11 +4,13 @@
 // Decoded signals as CSV (RFC 4180: comma-separated, CRLF line ends, fields
 // with a comma, quote or line break quoted, quotes doubled), one signal a row:
 //
-//   time,id,message,signal,value,unit
-//   1767175200.123456,18FEF100,CCVS,WheelSpeed,87.5,km/h
+//   time,id,message,signal,value,unit,text
+//   1767175200.123456,18FEF100,CCVS,WheelSpeed,87.5,km/h,
+//   1767175200.123456,18FEF100,CCVS,Brake,1,,Pressed
 //
-// The value is the physical value as formatSignalValue() gives it, without
-// the unit; a missing signal has an empty value.
+// The value is the physical value in full: the shortest decimal that reads
+// back as the same double, not the display's rounding. The text is the
+// value's VAL_ text or nothing; a missing signal has an empty value.
 
 #include "dbc/dbcdecode.h"
 
@@ -28,7 +30,7 @@ struct DbcCsvRow
     QVector<DecodedSignal> decoded;
 };
 
-// "time,id,message,signal,value,unit" and its line end.
+// "time,id,message,signal,value,unit,text" and its line end.
 QByteArray dbcCsvHeader();
 // The rows of one frame, one for each of its decoded signals, in UTF-8.
 void appendDbcCsvRows(QByteArray &out, const DbcCsvRow &row);

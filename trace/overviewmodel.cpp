@@ -61,6 +61,17 @@ QVariant OverviewModel::headerData(int section, Qt::Orientation orientation, int
     return tr(FixedTitles[section]);
 }
 
+// The mean period seen, and after a slash the DBC message's nominal one
+// (GenMsgCycleTime) where the file gives it: "99.8 / 100".
+QVariant OverviewModel::periodText(const IdOverviewEntry &e) const
+{
+    const DbcMessage *message = dbc ? dbc->message(e.id, e.extended) : nullptr;
+    const QString seen = e.intervalCount == 0 ? QString() : QString::number(e.meanPeriodMs(), 'f', 1);
+    if (!message || message->cycleTimeMs <= 0)
+        return seen.isEmpty() ? QVariant() : QVariant(seen);
+    return QStringLiteral("%1 / %2").arg(seen.isEmpty() ? QStringLiteral("—") : seen).arg(message->cycleTimeMs);
+}
+
 QVariant OverviewModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || index.row() >= shownRows)
@@ -92,9 +103,9 @@ QVariant OverviewModel::data(const QModelIndex &index, int role) const
     case OverviewCountColumn:
         return QVariant(e.count);
     case OverviewPeriodColumn:
-        if (e.intervalCount == 0)
-            return sorting ? QVariant(-1.0) : QVariant();
-        return sorting ? QVariant(e.meanPeriodMs()) : QVariant(QString::number(e.meanPeriodMs(), 'f', 1));
+        if (sorting)
+            return e.intervalCount == 0 ? QVariant(-1.0) : QVariant(e.meanPeriodMs());
+        return periodText(e);
     default:
         if (!shownByte)
             return sorting ? QVariant(-1) : QVariant();
@@ -141,7 +152,7 @@ void OverviewModel::setDatabase(const DbcDatabase *database)
 {
     dbc = database;
     if (shownRows > 0)
-        emit dataChanged(index(0, OverviewMessageColumn), index(shownRows - 1, OverviewMessageColumn));
+        emit dataChanged(index(0, OverviewMessageColumn), index(shownRows - 1, OverviewPeriodColumn));
 }
 
 void OverviewModel::rowsChanged(int first, int last)

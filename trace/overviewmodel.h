@@ -48,6 +48,7 @@ public:
 
 private:
     void rowsChanged(int first, int last);
+    QVariant periodText(const IdOverviewEntry &e) const;
 
     const IdOverview &overview;
     const DbcDatabase *dbc = nullptr;

@@ -23,6 +23,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSplitter>
@@ -41,7 +42,7 @@ constexpr int OverviewShare = 1;
 // Column widths in characters of the view's font, so that a larger font
 // keeps every text whole.
 constexpr int TraceColumnChars[TraceColumnCount] = {12, 5, 9, 9, 14, 12, 5, 25, 9};
-constexpr int OverviewColumnChars[OverviewFirstByteColumn] = {6, 9, 14, 9, 9};
+constexpr int OverviewColumnChars[OverviewFirstByteColumn] = {6, 9, 14, 9, 13}; // period: "1000.0 / 1000"
 constexpr int SignalColumnChars[SignalColumnCount] = {24, 20, 12, 16};
 constexpr int SignalShare = 1;
 constexpr int ByteColumnChars = 4;
@@ -120,6 +121,9 @@ void TraceWindow::buildLayout()
     loadDbcButton->setObjectName(QStringLiteral("traceLoadDbc"));
     exportSignalsButton = new QPushButton(tr("导出信号…"), this);
     exportSignalsButton->setObjectName(QStringLiteral("traceExportSignals"));
+    dbcWarningsButton = new QPushButton(this);
+    dbcWarningsButton->setObjectName(QStringLiteral("traceDbcWarnings"));
+    dbcWarningsButton->setFlat(true);
     signalPane = new QTableView(this);
     signalPane->setObjectName(QStringLiteral("signalView"));
     trace = new QTableView(this);
@@ -135,6 +139,7 @@ void TraceWindow::buildLayout()
     bar->addWidget(exportButton);
     bar->addWidget(loadDbcButton);
     bar->addWidget(exportSignalsButton);
+    bar->addWidget(dbcWarningsButton);
     auto *split = new QSplitter(Qt::Vertical, this);
     split->addWidget(trace);
     split->addWidget(signalPane);
@@ -152,6 +157,7 @@ void TraceWindow::buildLayout()
     connect(exportButton, &QPushButton::clicked, this, &TraceWindow::chooseExportFile);
     connect(loadDbcButton, &QPushButton::clicked, this, &TraceWindow::chooseDbcFile);
     connect(exportSignalsButton, &QPushButton::clicked, this, &TraceWindow::chooseSignalExportFile);
+    connect(dbcWarningsButton, &QPushButton::clicked, this, &TraceWindow::showDbcWarnings);
     auto *copy = new QAction(tr("复制为 candump 日志"), trace);
     copy->setShortcut(QKeySequence::Copy);
     copy->setShortcutContext(Qt::WidgetWithChildrenShortcut);
@@ -199,10 +205,23 @@ void TraceWindow::showDbcState()
     ids->setColumnHidden(OverviewMessageColumn, !loaded);
     signalPane->setVisible(loaded);
     exportSignalsButton->setEnabled(loaded);
+    const int warnings = int(capture.dbcWarnings().size());
+    dbcWarningsButton->setVisible(warnings > 0);
+    dbcWarningsButton->setText(tr("DBC：跳过%1处…").arg(warnings));
     setWindowTitle(loaded ? tr("帧跟踪 — %1").arg(database.fileNames().join(QStringLiteral("、"))) : tr("帧跟踪"));
     model->setDatabase(loaded ? &database : nullptr);
     overview->setDatabase(loaded ? &database : nullptr);
     showSelectedSignals();
+}
+
+// The statements of the DBC files that were read over, one a line.
+void TraceWindow::showDbcWarnings()
+{
+    QMessageBox box(QMessageBox::Warning, tr("DBC 警告"),
+                    tr("DBC 文件中有%1处读不懂，已跳过，其余照常载入。").arg(capture.dbcWarnings().size()),
+                    QMessageBox::Ok, this);
+    box.setDetailedText(capture.dbcWarnings().join(QLatin1Char('\n')));
+    dialogs->showBox(box);
 }
 
 void TraceWindow::showSelectedSignals()

@@ -84,6 +84,7 @@ private:
     void exportTo(const QString &title, const QString &filter, const QString &extension, Exporter exporter);
     void showSelectedSignals();
     void showDbcState();
+    void showDbcWarnings();
     void showInfo();
 
     Capture &capture;
@@ -97,6 +98,7 @@ private:
     QPushButton *exportButton = nullptr;
     QPushButton *loadDbcButton = nullptr;
     QPushButton *exportSignalsButton = nullptr;
+    QPushButton *dbcWarningsButton = nullptr; // the count; the list when pressed
     SignalModel *signalRows = nullptr;
     QTableView *signalPane = nullptr;
     QTableView *trace = nullptr;

@@ -45,15 +45,23 @@ void DbcCsvTest::rows_oneSignalEachWithTimeIdAndUnit()
                                   " SG_ Brake : 28|2@1+ (1,0) [0|3] \"\" Dash\n"
                                   "BO_ 291 Short: 2 Ecu\n"
                                   " SG_ First : 0|8@1- (1,-40) [0|0] \"degC\" Dash\n"
-                                  " SG_ Later : 16|8@1+ (1,0) [0|0] \"\" Dash\n");
+                                  " SG_ Later : 16|8@1+ (1,0) [0|0] \"\" Dash\n"
+                                  "BO_ 292 Fine: 2 Ecu\n"
+                                  " SG_ Tenths : 0|16@1+ (0.1,0) [0|0] \"V\" Dash\n"
+                                  "VAL_ 2566844926 Brake 1 \"Pressed, \\\"hard\\\"\" 2 \"Error\";\n");
     QByteArray csv = dbcCsvHeader();
     appendDbcCsvRows(csv, rowOf(*db.message(0x18FEF1FE, true), 1767175200123456, QByteArray::fromHex("0057571000000000")));
     appendDbcCsvRows(csv, rowOf(*db.message(0x123, false), 2500000, QByteArray::fromHex("ff")));
-    QCOMPARE(csv, QByteArray("time,id,message,signal,value,unit\r\n"
-                             "1767175200.123456,18FEF1FE,Ccvs,WheelSpeed,87.33984375,km/h\r\n"
-                             "1767175200.123456,18FEF1FE,Ccvs,Brake,1,\r\n"
-                             "2.500000,123,Short,First,-41,degC\r\n"
-                             "2.500000,123,Short,Later,,\r\n"));
+    appendDbcCsvRows(csv, rowOf(*db.message(0x124, false), 0, QByteArray::fromHex("0300")));
+    appendDbcCsvRows(csv, rowOf(*db.message(0x124, false), 0, QByteArray::fromHex("0100")));
+    // Values in full, as the double holds them: 3 * 0.1 is not 0.3.
+    QCOMPARE(csv, QByteArray("time,id,message,signal,value,unit,text\r\n"
+                             "1767175200.123456,18FEF1FE,Ccvs,WheelSpeed,87.33984375,km/h,\r\n"
+                             "1767175200.123456,18FEF1FE,Ccvs,Brake,1,,\"Pressed, \"\"hard\"\"\"\r\n"
+                             "2.500000,123,Short,First,-41,degC,\r\n"
+                             "2.500000,123,Short,Later,,,\r\n"
+                             "0.000000,124,Fine,Tenths,0.30000000000000004,V,\r\n"
+                             "0.000000,124,Fine,Tenths,0.1,V,\r\n"));
 }
 
 void DbcCsvTest::fields_quotedWhereNeeded_data()
@@ -84,7 +92,7 @@ void DbcCsvTest::fields_quotedWhereNeeded()
     m.signalList.append(s);
     QByteArray csv;
     appendDbcCsvRows(csv, rowOf(m, 0, QByteArray::fromHex("2a")));
-    QCOMPARE(csv, "0.000000,7FF,Msg,Sig,42," + field + "\r\n");
+    QCOMPARE(csv, "0.000000,7FF,Msg,Sig,42," + field + ",\r\n");
 }
 
 void DbcCsvTest::time_secondsWithSixDecimals_data()
@@ -110,7 +118,7 @@ void DbcCsvTest::time_secondsWithSixDecimals()
     m.signalList.append(s);
     QByteArray csv;
     appendDbcCsvRows(csv, rowOf(m, timeUs, QByteArray(1, '\1')));
-    QCOMPARE(csv, text + ",001,M,S,1,\r\n");
+    QCOMPARE(csv, text + ",001,M,S,1,,\r\n");
 }
 
 QTEST_GUILESS_MAIN(DbcCsvTest)

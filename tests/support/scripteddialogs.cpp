@@ -35,7 +35,7 @@ QString ScriptedDialogs::answer(const QString &title, const QString &folder)
 void ScriptedDialogs::showBox(QMessageBox &box)
 {
     boxes.append({box.windowTitle(), box.text(), box.informativeText(), int(box.buttons().size()), box.icon(),
-                  box.button(QMessageBox::Ok) != nullptr});
+                  box.button(QMessageBox::Ok) != nullptr, box.detailedText()});
 }
 
 QString ScriptedDialogs::onlyText() const

@@ -23,6 +23,7 @@ public:
         int buttonCount = 0;
         QMessageBox::Icon icon = QMessageBox::NoIcon;
         bool hasOk = false;
+        QString detailed; // behind the box's details button
     };
 
     ~ScriptedDialogs() override;

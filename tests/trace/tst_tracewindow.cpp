@@ -64,7 +64,7 @@ private slots:
     void closed_keepsWhatItHoldsAndWhatCameMeanwhile();
     void traceOption_opensItAtStart();
     void dbc_namesMessagesDecodesTheSelectedFrameAndExportsCsv();
-    void dbc_fileWithAnErrorLoadsNothingAndSaysWhere();
+    void dbc_unreadableStatementSkippedWithWarning();
 
 private:
     TraceWindow *openTrace();
@@ -367,6 +367,15 @@ void TraceWindowTest::dbc_namesMessagesDecodesTheSelectedFrameAndExportsCsv()
         names << trace->overviewView()->model()->index(r, OverviewMessageColumn).data().toString();
     names.sort();
     QCOMPARE(names, QStringList({"", "Body", "Engine"}));
+    // Beside the period seen, the nominal one of the file's GenMsgCycleTime.
+    for (int r = 0; r < 3; ++r) {
+        const QAbstractItemModel *ids = trace->overviewView()->model();
+        const QString period = ids->index(r, OverviewPeriodColumn).data().toString();
+        if (ids->index(r, OverviewMessageColumn).data().toString() == QLatin1String("Engine"))
+            QVERIFY2(period.endsWith(QLatin1String(" / 100")), qPrintable(period));
+        else
+            QVERIFY2(!period.contains(QLatin1Char('/')), qPrintable(period));
+    }
 
     const QAbstractItemModel *signalRows = trace->signalView()->model();
     const auto signalRow = [signalRows](int r) {
@@ -396,28 +405,45 @@ void TraceWindowTest::dbc_namesMessagesDecodesTheSelectedFrameAndExportsCsv()
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QList<QByteArray> lines = file.readAll().split('\n');
     QCOMPARE(lines.size(), 7); // header, 5 signals, nothing after the last line end
-    QCOMPARE(lines[0], QByteArray("time,id,message,signal,value,unit\r"));
-    QVERIFY2(lines[1].endsWith(",123,Engine,Speed,8.0,km/h\r"), lines[1].constData());
-    QVERIFY2(lines[2].endsWith(",123,Engine,Mode,1,\r"), lines[2].constData());
-    QVERIFY2(lines[3].endsWith(",1ABCDEF0,Body,Temp,-41,degC\r"), lines[3].constData());
-    QVERIFY2(lines[5].endsWith(",123,Engine,Mode,7,\r"), lines[5].constData());
+    QCOMPARE(lines[0], QByteArray("time,id,message,signal,value,unit,text\r"));
+    QVERIFY2(lines[1].endsWith(",123,Engine,Speed,8,km/h,\r"), lines[1].constData());
+    QVERIFY2(lines[2].endsWith(",123,Engine,Mode,1,,On\r"), lines[2].constData());
+    QVERIFY2(lines[3].endsWith(",1ABCDEF0,Body,Temp,-41,degC,\r"), lines[3].constData());
+    QVERIFY2(lines[5].endsWith(",123,Engine,Mode,7,,\r"), lines[5].constData());
 }
 
-void TraceWindowTest::dbc_fileWithAnErrorLoadsNothingAndSaysWhere()
+// A statement the parser cannot read costs only itself: the file loads and
+// the trace says how many were skipped, and which when asked. A file with no
+// message to read is refused, and says where it failed.
+void TraceWindowTest::dbc_unreadableStatementSkippedWithWarning()
 {
     QTemporaryDir dir;
     const QString good = writeFile(dir, QStringLiteral("engine.dbc"), EngineDbc);
     QByteArray broken(EngineDbc);
     broken.replace("SG_ Mode : 16|8@1+", "SG_ Mode : 16|8@3+");
-    const QString bad = writeFile(dir, QStringLiteral("broken.dbc"), broken);
+    const QString bad = writeFile(dir, QStringLiteral("broken.dbc"), broken.replace("BO_ 291 Engine", "BO_ 292 Engine"));
+    const QString empty = writeFile(dir, QStringLiteral("empty.dbc"), "VERSION \"\"\nBO_ 1 X 8 E\n");
     QVERIFY(f->window.loadDbc(good));
-    QVERIFY(!f->window.loadDbc(bad));
-    QCOMPARE(f->boxes.boxes.size(), 1);
-    QVERIFY2(f->boxes.boxes.first().text.contains(QStringLiteral("broken.dbc 第9行")), qPrintable(f->boxes.boxes.first().text));
-    f->boxes.boxes.clear();
     QVERIFY(openTrace());
-    QCOMPARE(trace->windowTitle(), QStringLiteral("帧跟踪 — engine.dbc"));
-    QCOMPARE(trace->dbc().messages().size(), 2);
+    auto *warnings = trace->findChild<QPushButton *>(QStringLiteral("traceDbcWarnings"));
+    QVERIFY(warnings);
+    QVERIFY(!warnings->isVisible());
+
+    QVERIFY(f->window.loadDbc(bad));
+    QVERIFY(!f->window.loadDbc(empty));
+    QCOMPARE(f->boxes.boxes.size(), 1);
+    QVERIFY2(f->boxes.boxes.first().text.contains(QStringLiteral("empty.dbc 第2行第9列")),
+             qPrintable(f->boxes.boxes.first().text));
+    f->boxes.clear();
+    QCOMPARE(trace->windowTitle(), QStringLiteral("帧跟踪 — engine.dbc、broken.dbc"));
+    QCOMPARE(trace->dbc().messages().size(), 3);
+    QCOMPARE(trace->dbc().message(292, false)->signalList.size(), 1);
+    QVERIFY(warnings->isVisible());
+    QCOMPARE(warnings->text(), QStringLiteral("DBC：跳过1处…"));
+    warnings->click();
+    QCOMPARE(f->boxes.boxes.size(), 1);
+    QCOMPARE(f->boxes.boxes.first().detailed,
+             QStringLiteral("broken.dbc 第9行第18列：应为“0”或“1”，跳过“SG_ Mode : 16|8@3+ (1,0) [0|3] \"\" Panel”"));
 }
 
 QTEST_MAIN(TraceWindowTest)
