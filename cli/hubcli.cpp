@@ -44,15 +44,6 @@ QLatin1String queryName(int k)
     return QLatin1String(k == TransparentQuery ? "transparent" : InterfaceNames[k]);
 }
 
-void setUtf8(QTextStream &stream)
-{
-#if QT_VERSION < QT_VERSION_CHECK(6, 0, 0)
-    stream.setCodec("UTF-8");
-#else
-    Q_UNUSED(stream);
-#endif
-}
-
 // The channel as a profile holds it, named, with its bus state.
 QJsonObject channelJson(const ChannelReport &r)
 {
@@ -87,6 +78,15 @@ QueryRequest queryRequest(int k)
 }
 
 } // namespace
+
+void setUtf8(QTextStream &stream)
+{
+#if QT_VERSION < QT_VERSION_CHECK(6, 0, 0)
+    stream.setCodec("UTF-8");
+#else
+    Q_UNUSED(stream);
+#endif
+}
 
 bool isQueryTarget(const QString &name)
 {

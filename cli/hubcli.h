@@ -29,6 +29,7 @@ struct CliOptions
     double seconds = 0; // dump, record: 0 for no end
     ReplayOptions replay;
     QString format; // convert: the output's format by name; empty: by suffix
+    QString dbc;    // --dbc: the DBC file of encode, decode and send
 };
 
 // One command of canhub-cli on one session: each request waits for its
@@ -57,6 +58,7 @@ public:
     ExitCode bridge(const QString &kind, const QString &link);
 
     HubSession &hubSession() { return session; }
+    const CliOptions &cliOptions() const { return options; }
     // Runs the event loop until `done` holds, Ctrl-C is pressed, the port
     // vanishes or the timeout (0: none) passes; false unless `done` held.
     bool waitUntil(const std::function<bool()> &done, int timeoutMs);
@@ -87,6 +89,9 @@ private:
 
 // can0 to can4, uart or transparent.
 bool isQueryTarget(const QString &name);
+
+// The command line's texts are UTF-8 whatever the locale.
+void setUtf8(QTextStream &stream);
 
 // Ctrl-C, a kill and a closed terminal end a wait of HubCli instead of the
 // process, so that files are written whole.

@@ -1,4 +1,5 @@
 #include "cli/candumptext.h"
+#include "cli/dbccommands.h"
 #include "cli/hubcli.h"
 #include "logformats/logformat.h"
 #include "protocol/channelnames.h"
@@ -31,6 +32,10 @@ struct CliCommand
     // ends. The others read to the end and close it.
     bool endsSending = false;
     bool needsPort = true;
+    // With --dbc, the arguments MESSAGE SIGNAL=VALUE... become the one frame
+    // ID#DATA they encode. needsDbc: refused without --dbc.
+    bool dbcFrame = false;
+    bool needsDbc = false;
 };
 
 QString queryTargetsWrong(const QStringList &args)
@@ -60,8 +65,8 @@ const CliCommand Commands[] = {
      [](HubCli &cli, const QStringList &args, const QString &) { return cli.applyProfile(args.first()); }},
     {"reset", "", "the hub's system reset", 0, 0, nullptr,
      [](HubCli &cli, const QStringList &, const QString &) { return cli.reset(); }},
-    {"send", "ID#DATA...", "CAN frames to the --to channels (123#1122, 12345678#R)", 1, -1, &framesWrong,
-     [](HubCli &cli, const QStringList &args, const QString &) { return cli.send(args); }, true},
+    {"send", "ID#DATA...", "CAN frames to the --to channels (123#1122, 12345678#R);\nwith --dbc FILE: MESSAGE SIGNAL=VALUE...", 1, -1, &framesWrong,
+     [](HubCli &cli, const QStringList &args, const QString &) { return cli.send(args); }, true, true, true, false},
     {"dump", "", "frames from the hub, one a line (--log: candump -L format)", 0, 0, nullptr,
      [](HubCli &cli, const QStringList &, const QString &) { return cli.dump(); }},
     {"record", "FILE", "frames sent and received to a candump log file", 1, 1, nullptr,
@@ -73,6 +78,12 @@ const CliCommand Commands[] = {
      false, false},
     {"bridge", "slcan", "the hub as an slcan adapter on a pseudo-terminal (--link PATH)", 1, 1, nullptr,
      [](HubCli &cli, const QStringList &args, const QString &link) { return cli.bridge(args.first(), link); }},
+    {"encode", "MESSAGE SIGNAL=VALUE...", "--dbc FILE: the frame ID#DATA of a message's signals, the\nothers at their initial values", 1, -1,
+     nullptr, [](HubCli &, const QStringList &args, const QString &) { return printFrameText(args.first()); }, false,
+     false, true, true},
+    {"decode", "LOG", "--dbc FILE: the signals of a log of any format as CSV\n(time,id,message,signal,value,unit,text)", 1, 1, nullptr,
+     [](HubCli &cli, const QStringList &args, const QString &) { return decodeLog(cli.cliOptions().dbc, args.first()); },
+     false, false, false, true},
 };
 
 constexpr int HelpColumn = 31; // where a command's help starts in the usage
@@ -157,8 +168,9 @@ int main(int argc, char *argv[])
     const QCommandLineOption ids("ids", "replay: only these IDs, as 100-1FF,321 (hex).", "LIST");
     const QCommandLineOption format(
         "format", "convert: the output's format whatever its suffix (candump, asc, blf, trc, csv).", "NAME");
+    const QCommandLineOption dbc("dbc", "encode, decode, send: the DBC file of the messages.", "FILE");
     parser.addOptions({port, baud, json, timeout, to, every, count, seconds, log, link, speed, fast, loop, maxPause,
-                       map, ids, format});
+                       map, ids, format, dbc});
     parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("One of the commands below."),
                                  QStringLiteral("COMMAND [ARG...]"));
     if (!parser.parse(app.arguments()))
@@ -232,14 +244,26 @@ int main(int argc, char *argv[])
         return usageError(parser, QStringLiteral("--format takes candump, asc, blf, trc or csv"));
     options.format = parser.value(format);
 
+    options.dbc = parser.value(dbc);
+
     const QStringList args = parser.positionalArguments();
     const QString name = args.value(0);
-    const QStringList rest = args.mid(1);
+    QStringList rest = args.mid(1);
     const CliCommand *command = findCommand(name, int(rest.size()));
     if (!command)
         return usageError(parser,
                           name.isEmpty() ? QStringLiteral("no command")
                                          : QStringLiteral("what is \"%1\"?").arg(args.join(QLatin1Char(' '))));
+    if (command->needsDbc && options.dbc.isEmpty())
+        return usageError(parser, QStringLiteral("%1 takes --dbc FILE").arg(name));
+    if (!command->needsDbc && !command->dbcFrame && !options.dbc.isEmpty())
+        return usageError(parser, QStringLiteral("%1 takes no --dbc").arg(name));
+    if (command->dbcFrame && !options.dbc.isEmpty()) {
+        const std::optional<QString> frame = dbcFrameText(options.dbc, rest);
+        if (!frame)
+            return BadArguments;
+        rest = QStringList{*frame};
+    }
     // Arguments a command cannot take are found before the port is opened.
     if (command->check)
         if (const QString wrong = command->check(rest); !wrong.isEmpty())

@@ -51,16 +51,44 @@ QByteArray timeText(qint64 us)
     return text;
 }
 
-constexpr int NumberRoom = 32; // the longest shortest form of a double, and more
+constexpr int NumberRoom = 32;     // the longest double in any of the forms below, and more
+constexpr int ExactDecimalDigits = 15; // that every double holds: raw * factor + offset without its rounding noise
 
+template <typename T>
+void appendNumber(QByteArray &out, T value)
+{
+    char text[NumberRoom];
+    const auto [end, error] = std::to_chars(text, text + NumberRoom, value);
+    if (error == std::errc())
+        out.append(text, int(end - text));
+}
+
+// Every digit the value holds: the raw integer of an unscaled signal, the
+// shortest text of a float or double that reads back as it, else the digits
+// a double computed as raw * factor + offset holds, 37.3 rather than
+// 37.300000000000004.
 void appendValue(QByteArray &out, const DecodedSignal &d)
 {
     if (d.missing)
         return;
-    char text[NumberRoom];
-    const auto [end, error] = std::to_chars(text, text + NumberRoom, d.physical);
-    if (error == std::errc())
-        out.append(text, int(end - text));
+    const DbcSignal &s = *d.signal;
+    const bool unscaled = s.factor == 1 && s.offset == 0;
+    if (unscaled && s.valueType == DbcSignal::ValueType::Integer) {
+        if (s.isSigned)
+            appendNumber(out, d.raw);
+        else
+            appendNumber(out, d.rawBits);
+    } else if (unscaled && s.valueType == DbcSignal::ValueType::Float) {
+        appendNumber(out, float(d.physical));
+    } else if (s.valueType == DbcSignal::ValueType::Double) {
+        appendNumber(out, d.physical);
+    } else {
+        char text[NumberRoom];
+        const auto [end, error] =
+            std::to_chars(text, text + NumberRoom, d.physical, std::chars_format::general, ExactDecimalDigits);
+        if (error == std::errc())
+            out.append(text, int(end - text));
+    }
 }
 
 } // namespace

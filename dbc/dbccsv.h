@@ -8,9 +8,11 @@
 //   1767175200.123456,18FEF100,CCVS,WheelSpeed,87.5,km/h,
 //   1767175200.123456,18FEF100,CCVS,Brake,1,,Pressed
 //
-// The value is the physical value in full: the shortest decimal that reads
-// back as the same double, not the display's rounding. The text is the
-// value's VAL_ text or nothing; a missing signal has an empty value.
+// The value is the physical value with every digit it holds, not the
+// display's rounding: the raw integer of a signal without factor and offset,
+// the shortest text of a float or double value that reads back as it, else
+// 15 significant digits. The text is the value's VAL_ text or nothing; a
+// missing signal has an empty value.
 
 #include "dbc/dbcdecode.h"
 

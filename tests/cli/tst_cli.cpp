@@ -54,6 +54,27 @@ QByteArray hex(const char *text)
     return QByteArray::fromHex(text);
 }
 
+// One bad statement, warned of on standard error.
+const QByteArray CarDbc = "VERSION \"\"\n"
+                          "BO_ 1275 2017_5: 8 Ecu\n"
+                          " SG_ 0_COUNTER : 0|4@1+ (1,0) [0|15] \"\" Dash\n"
+                          " SG_ Speed : 8|16@1+ (0.1,0) [0|6000] \"km/h\" Dash\n"
+                          " SG_ Mode : 24|2@1+ (1,0) [0|3] \"\" Dash\n"
+                          " SG_ Block : 0|1600@1+ (1,0) [0|0] \"\" Dash\n"
+                          "BO_ 2147483651 Floaty: 8 Ecu\n"
+                          " SG_ F : 7|32@0- (1,0) [0|0] \"\xB0" "C\" Dash\n"
+                          "SIG_VALTYPE_ 2147483651 F : 1;\n"
+                          "VAL_ 1275 Mode 0 \"Off\" 1 \"On\" 2 \"Gr\xF6\xDF" "er\";\n"
+                          "BA_ \"GenSigStartValue\" SG_ 1275 0_COUNTER 5;\n";
+
+QString writeDbc(const QTemporaryDir &dir)
+{
+    QFile file(dir.filePath(QStringLiteral("car.dbc")));
+    if (!file.open(QIODevice::WriteOnly) || file.write(CarDbc) != CarDbc.size())
+        return {};
+    return file.fileName();
+}
+
 } // namespace
 
 // canhub-cli against the simulated hub, over its pseudo-terminal.
@@ -77,6 +98,10 @@ private slots:
     void convert_badInputAndOutput_data();
     void convert_badInputAndOutput();
     void send_putsTheWindowsFramesOnTheLine();
+    void dbc_encodePrintsTheFrame_data();
+    void dbc_encodePrintsTheFrame();
+    void dbc_decodeWritesTheLogsSignals();
+    void dbc_sendPutsTheEncodedFrameOnTheLine();
     void profile_exportApplyExportGivesTheSameFile();
     void profile_wrongTypeIsBadArgumentsAndNothingIsSent();
     void noAnswer_exitsAfterTheTimeout();
@@ -157,7 +182,7 @@ void CliTest::help_listsEachCommandOnce()
         if (line.startsWith(QLatin1String("  ")) && !line.startsWith(QLatin1String("   ")) && !line.startsWith(QLatin1String("  -")))
             listed << line.trimmed().section(QLatin1Char(' '), 0, 0);
     QCOMPARE(listed, QStringList({"command", "version", "query", "export", "apply", "reset", "send", "dump", "record",
-                                  "replay", "convert", "bridge"}));
+                                  "replay", "convert", "bridge", "encode", "decode"}));
 }
 
 void CliTest::convert_throughEveryFormatAndBack_data()
@@ -232,6 +257,78 @@ void CliTest::send_putsTheWindowsFramesOnTheLine()
     QTRY_COMPARE(hub->receivedFrames().size(), 3);
     for (const QByteArray &frame : hub->receivedFrames())
         QCOMPARE(frame, makeFrame(Command::CanFrame, hex("00 01 07 ff")));
+}
+
+void CliTest::dbc_encodePrintsTheFrame_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("out");
+    QTest::addColumn<QString>("err"); // a part of it
+
+    QTest::newRow("physical values and a text")
+        << QStringList{"2017_5", "Speed=88.5", "Mode=Größer"} << 0 << "4FB#0575030200000000\n" << "warning: car.dbc 第6行";
+    QTest::newRow("all at their initial values") << QStringList{"2017_5"} << 0 << "4FB#0500000000000000\n" << "";
+    QTest::newRow("by hex ID, extended, float") << QStringList{"0x3", "F=-1.5"} << 0 << "00000003#BFC0000000000000\n"
+                                                << "";
+    QTest::newRow("out of range") << QStringList{"2017_5", "Speed=6000.1"} << 1 << "" << "超出范围[0, 6000]";
+    QTest::newRow("no such message") << QStringList{"Nothing"} << 1 << "" << "no message Nothing";
+    QTest::newRow("no such signal") << QStringList{"2017_5", "Rpm=1"} << 1 << "" << "没有信号Rpm";
+    QTest::newRow("no =") << QStringList{"2017_5", "Speed"} << 1 << "" << "not SIGNAL=VALUE: Speed";
+}
+
+void CliTest::dbc_encodePrintsTheFrame()
+{
+    QFETCH(QStringList, args);
+    QFETCH(int, exitCode);
+    QFETCH(QString, out);
+    QFETCH(QString, err);
+    QTemporaryDir dir;
+    const Run run = runCli(QStringList{"encode", "--dbc", writeDbc(dir)} + args);
+    QCOMPARE(run.exitCode, exitCode);
+    QCOMPARE(run.out, out);
+    QVERIFY2(run.err.contains(err), qPrintable(run.err));
+
+    const Run without = runCli(QStringList{"encode"} + args);
+    QCOMPARE(without.exitCode, 1);
+    QVERIFY2(without.err.contains(QStringLiteral("encode takes --dbc FILE")), qPrintable(without.err));
+}
+
+void CliTest::dbc_decodeWritesTheLogsSignals()
+{
+    QTemporaryDir dir;
+    const QString dbc = writeDbc(dir);
+    QFile log(dir.filePath(QStringLiteral("drive.log")));
+    QVERIFY(log.open(QIODevice::WriteOnly));
+    log.write("(1700000000.000001) can0 4FB#0575030200000000 R\n"
+              "(1700000000.100000) can1 00000003#41281212 T\n"
+              "(1700000000.200000) can0 123#11 R\n"
+              "not a log line\n");
+    log.close();
+    const Run run = runCli({"decode", "--dbc", dbc, log.fileName()});
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.out, QStringLiteral("time,id,message,signal,value,unit,text\r\n"
+                                     "1700000000.000001,4FB,2017_5,0_COUNTER,5,,\r\n"
+                                     "1700000000.000001,4FB,2017_5,Speed,88.5,km/h,\r\n"
+                                     "1700000000.000001,4FB,2017_5,Mode,2,,Größer\r\n"
+                                     "1700000000.100000,00000003,Floaty,F,10.504412,°C,\r\n"));
+    QVERIFY2(run.err.contains(QStringLiteral("2 frames decoded, 1 of no DBC message")), qPrintable(run.err));
+    QVERIFY2(run.err.contains(QStringLiteral("drive.log:4")), qPrintable(run.err));
+
+    QCOMPARE(runCli({"decode", "--dbc", dbc, dir.filePath(QStringLiteral("none.log"))}).exitCode, 1);
+    QCOMPARE(runCli({"decode", "--dbc", dir.filePath(QStringLiteral("none.dbc")), log.fileName()}).exitCode, 1);
+    QCOMPARE(runCli({"decode", "--dbc", dbc, dbc}).exitCode, 4); // a DBC file is no log
+}
+
+void CliTest::dbc_sendPutsTheEncodedFrameOnTheLine()
+{
+    QTemporaryDir dir;
+    const Run run = runCli(on({"send", "--dbc", writeDbc(dir), "--to", "can1", "2017_5", "Speed=0.1", "Mode=On"}));
+    QCOMPARE(run.exitCode, 0);
+    QTRY_COMPARE(hub->receivedFrames().size(), 1);
+    QCOMPARE(hub->receivedFrames().at(0), makeFrame(Command::CanFrame, hex("00 02 04 fb 05 01 00 01 00 00 00 00")));
+    QCOMPARE(runCli(on({"send", "--dbc", writeDbc(dir), "2017_5", "Mode=Fast"})).exitCode, 1);
+    QCOMPARE(runCli(on({"query", "--dbc", writeDbc(dir), "can0"})).exitCode, 1);
 }
 
 void CliTest::profile_exportApplyExportGivesTheSameFile()

@@ -36,6 +36,8 @@ private slots:
     void fields_quotedWhereNeeded();
     void time_secondsWithSixDecimals_data();
     void time_secondsWithSixDecimals();
+    void value_everyDigitItHolds_data();
+    void value_everyDigitItHolds();
 };
 
 void DbcCsvTest::rows_oneSignalEachWithTimeIdAndUnit()
@@ -54,13 +56,13 @@ void DbcCsvTest::rows_oneSignalEachWithTimeIdAndUnit()
     appendDbcCsvRows(csv, rowOf(*db.message(0x123, false), 2500000, QByteArray::fromHex("ff")));
     appendDbcCsvRows(csv, rowOf(*db.message(0x124, false), 0, QByteArray::fromHex("0300")));
     appendDbcCsvRows(csv, rowOf(*db.message(0x124, false), 0, QByteArray::fromHex("0100")));
-    // Values in full, as the double holds them: 3 * 0.1 is not 0.3.
+    // Values with the digits the double holds, not its rounding noise: 3 * 0.1 is 0.3.
     QCOMPARE(csv, QByteArray("time,id,message,signal,value,unit,text\r\n"
                              "1767175200.123456,18FEF1FE,Ccvs,WheelSpeed,87.33984375,km/h,\r\n"
                              "1767175200.123456,18FEF1FE,Ccvs,Brake,1,,\"Pressed, \"\"hard\"\"\"\r\n"
                              "2.500000,123,Short,First,-41,degC,\r\n"
                              "2.500000,123,Short,Later,,,\r\n"
-                             "0.000000,124,Fine,Tenths,0.30000000000000004,V,\r\n"
+                             "0.000000,124,Fine,Tenths,0.3,V,\r\n"
                              "0.000000,124,Fine,Tenths,0.1,V,\r\n"));
 }
 
@@ -119,6 +121,39 @@ void DbcCsvTest::time_secondsWithSixDecimals()
     QByteArray csv;
     appendDbcCsvRows(csv, rowOf(m, timeUs, QByteArray(1, '\1')));
     QCOMPARE(csv, text + ",001,M,S,1,,\r\n");
+}
+
+void DbcCsvTest::value_everyDigitItHolds_data()
+{
+    QTest::addColumn<QByteArray>("signal"); // an SG_ line's text after the name
+    QTest::addColumn<QByteArray>("valueType");
+    QTest::addColumn<QByteArray>("data");
+    QTest::addColumn<QByteArray>("value");
+
+    QTest::newRow("64 bits unsigned, beyond a double") << QByteArray("0|64@1+ (1,0)") << QByteArray("0")
+                                                       << QByteArray::fromHex("ffffffffffffffff")
+                                                       << QByteArray("18446744073709551615");
+    QTest::newRow("64 bits signed") << QByteArray("0|64@1- (1,0)") << QByteArray("0")
+                                    << QByteArray::fromHex("0100000000000080") << QByteArray("-9223372036854775807");
+    QTest::newRow("scaled, 15 digits") << QByteArray("0|32@1+ (0.001,-1000)") << QByteArray("0")
+                                       << QByteArray::fromHex("ffffffff") << QByteArray("4293967.295");
+    QTest::newRow("float, its shortest") << QByteArray("7|32@0- (1,0)") << QByteArray("1")
+                                         << QByteArray::fromHex("41281212") << QByteArray("10.504412");
+    QTest::newRow("double, its shortest") << QByteArray("0|64@1- (1,0)") << QByteArray("2")
+                                          << QByteArray::fromHex("182d4454fb210940") << QByteArray("3.141592653589793");
+}
+
+void DbcCsvTest::value_everyDigitItHolds()
+{
+    QFETCH(QByteArray, signal);
+    QFETCH(QByteArray, valueType);
+    QFETCH(QByteArray, data);
+    QFETCH(QByteArray, value);
+    const DbcDatabase db = parsed("BO_ 1 M: 8 E\n SG_ S : " + signal + " [0|0] \"\" E\nSIG_VALTYPE_ 1 S : " + valueType
+                                  + ";\n");
+    QByteArray csv;
+    appendDbcCsvRows(csv, rowOf(*db.message(1, false), 0, data));
+    QCOMPARE(csv, "0.000000,001,M,S," + value + ",,\r\n");
 }
 
 QTEST_GUILESS_MAIN(DbcCsvTest)
