@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -100,6 +101,28 @@ std::optional<quint64> integerBits(const DbcSignal &s, double physical, const QS
     return quint64(raw);
 }
 
+// An unscaled integer signal's value typed as an integer, taken exactly: a
+// double holds no more than 53 bits of it. Nothing when it is not such a
+// value, or out of the file's range or the signal's bits (said elsewhere).
+std::optional<quint64> exactInteger(const DbcSignal &s, const QString &text)
+{
+    if (s.valueType != DbcSignal::ValueType::Integer || s.factor != 1 || s.offset != 0 || hasRange(s))
+        return std::nullopt;
+    bool ok = false;
+    if (s.isSigned) {
+        const qint64 value = text.toLongLong(&ok);
+        const qint64 low = s.length >= 64 ? std::numeric_limits<qint64>::min() : -(qint64(1) << (s.length - 1));
+        const qint64 high = s.length >= 64 ? std::numeric_limits<qint64>::max() : (qint64(1) << (s.length - 1)) - 1;
+        if (!ok || value < low || value > high)
+            return std::nullopt;
+        return quint64(value) & lowBits(s.length);
+    }
+    const quint64 value = text.toULongLong(&ok);
+    if (!ok || value > lowBits(s.length))
+        return std::nullopt;
+    return value;
+}
+
 } // namespace
 
 std::optional<quint64> encodeSignalValue(const DbcSignal &s, const QString &value, QString *error)
@@ -109,9 +132,12 @@ std::optional<quint64> encodeSignalValue(const DbcSignal &s, const QString &valu
         if (t.value() == text)
             return quint64(t.key()) & lowBits(s.length);
     }
+    if (const std::optional<quint64> exact = exactInteger(s, text))
+        return *exact;
     bool ok = false;
     const double physical = text.toDouble(&ok);
-    if (!ok || !std::isfinite(physical)) {
+    // A float signal may carry NaN and the infinities; an integer has none.
+    if (!ok || (s.valueType == DbcSignal::ValueType::Integer && !std::isfinite(physical))) {
         *error = s.valueTexts.isEmpty() ? QCoreApplication::translate("DbcEncode", "“%1”不是数").arg(text)
                                         : QCoreApplication::translate("DbcEncode", "“%1”既不是数也不是%2的值名称").arg(text, s.name);
         return std::nullopt;

@@ -453,8 +453,8 @@ void Parser::readMessage()
     current = std::move(m);
 }
 
-// "", M, mN, mNM (multiplexed, and the multiplexor of others); a lone m is
-// taken as no mark.
+// "", M, mN, mNM (multiplexed, and the multiplexor of others). A lone m
+// says of no value: the signal is read over, as other tools do.
 void Parser::readMultiplex(DbcSignal &s)
 {
     skipSpace();
@@ -466,10 +466,8 @@ void Parser::readMultiplex(DbcSignal &s)
         s.multiplex = DbcSignal::Multiplex::Multiplexor;
         return;
     }
-    if (mux == "m") {
-        warnAt(at, QCoreApplication::translate("DbcParser", "复用值"), at, p);
-        return;
-    }
+    if (mux == "m")
+        failAt(at, QCoreApplication::translate("DbcParser", "复用值"));
     std::string_view digits = mux.size() > 1 && mux.front() == 'm' ? mux.substr(1) : std::string_view();
     if (!digits.empty() && digits.back() == 'M') {
         digits.remove_suffix(1);

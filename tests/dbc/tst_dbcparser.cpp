@@ -49,6 +49,8 @@ private slots:
     void load_unreadableFileSaysWhy();
     void lookup_findsEachOf500Messages();
     void truncated_everyPrefixLoadsWholeOrFailsInside();
+    void fixtures_loadWithTheirWarningsOnly_data();
+    void fixtures_loadWithTheirWarningsOnly();
 };
 
 void DbcParserTest::message_readsEveryFieldOfItsSignals()
@@ -345,7 +347,8 @@ void DbcParserTest::names_asFilesWriteThem()
 {
     const DbcLoad load = DbcDatabase::parse("BO_ 1275 2017_5: 8 Ecu\n"
                                             " SG_ 0_COUNTER : 0|4@1+ (1,0) [0|15] \"\" 3rd_Node,Dash\n"
-                                            " SG_ 64_BIT_LE m : 0|64@1+ (1,0) [0|0] \"\" Dash\n"
+                                            " SG_ 64_BIT_LE : 0|64@1+ (1,0) [0|0] \"\" Dash\n"
+                                            " SG_ LoneM m : 0|8@1+ (1,0) [0|0] \"\" Dash\n"
                                             " SG_ Wrapped : 8|8@1+ (1,0) [0|0] \"\"\n   Dash, Gateway\n"
                                             "CM_ SG_ 1275 0_COUNTER \"counts\";\n",
                                             FileName);
@@ -357,12 +360,12 @@ void DbcParserTest::names_asFilesWriteThem()
     QCOMPARE(m->signalList.at(0).name, QStringLiteral("0_COUNTER"));
     QCOMPARE(m->signalList.at(0).comment, QStringLiteral("counts"));
     QCOMPARE(m->signalList.at(0).receivers, QStringList({QStringLiteral("3rd_Node"), QStringLiteral("Dash")}));
-    // A lone m marks nothing: the signal is there in every frame.
     QCOMPARE(m->signalList.at(1).name, QStringLiteral("64_BIT_LE"));
-    QCOMPARE(m->signalList.at(1).multiplex, DbcSignal::Multiplex::None);
     QCOMPARE(m->signalList.at(2).receivers, QStringList({QStringLiteral("Dash"), QStringLiteral("Gateway")}));
+    // A lone m gives no value to be multiplexed on: the signal is read over.
     QCOMPARE(load.warnings.size(), 1);
-    QCOMPARE(load.warnings.at(0).line, 3);
+    QCOMPARE(load.warnings.at(0).line, 4);
+    QCOMPARE(load.warnings.at(0).column, 12);
     QCOMPARE(load.warnings.at(0).expected, QStringLiteral("复用值"));
 }
 
@@ -542,6 +545,31 @@ void DbcParserTest::truncated_everyPrefixLoadsWholeOrFailsInside()
                 QVERIFY2(w.column <= int(text.size()) - lineStart + 1, qPrintable(w.text()));
         }
     }
+}
+
+void DbcParserTest::fixtures_loadWithTheirWarningsOnly_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<int>("messages");
+    QTest::addColumn<QList<int>>("warnedLines");
+
+    QTest::newRow("reference") << QStringLiteral(REFERENCE_DBC) << 6 << QList<int>{};
+    // A lone m, a signal of 1600 bits, a standard ID over 11 bits, a CM_ SG_ of no signal.
+    QTest::newRow("wild") << QStringLiteral(WILD_DBC) << 9 << QList<int>{28, 58, 64, 76};
+}
+
+void DbcParserTest::fixtures_loadWithTheirWarningsOnly()
+{
+    QFETCH(QString, path);
+    QFETCH(int, messages);
+    QFETCH(QList<int>, warnedLines);
+    const DbcLoad load = DbcDatabase::load(path);
+    QVERIFY(load.ok());
+    QCOMPARE(load.database.messages().size(), messages);
+    QList<int> lines;
+    for (const DbcError &w : load.warnings)
+        lines << w.line;
+    QCOMPARE(lines, warnedLines);
 }
 
 QTEST_GUILESS_MAIN(DbcParserTest)
