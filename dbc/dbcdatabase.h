@@ -39,34 +39,37 @@ struct DbcSignal
         quint64 to = 0;
     };
 
-    QString name;
+    // What decoding reads of every signal comes first, together: a frame's
+    // signals then share few cache lines.
+    //
     // As the file writes it: Intel, the least significant bit; Motorola, the
     // most significant bit, both in the numbering bit (byte * 8 + bit in byte).
     int startBit = 0;
     int length = 1; // bits, 1 to 64
     ByteOrder byteOrder = ByteOrder::Intel;
-    bool isSigned = false; // two's complement
-    double factor = 1;
-    double offset = 0;
-    double minimum = 0; // both 0: no range given
-    double maximum = 0;
-    QString unit;
-    QStringList receivers;
+    bool isSigned = false;                    // two's complement
     ValueType valueType = ValueType::Integer; // Float: 32 bits, Double: 64
     Multiplex multiplex = Multiplex::None;
-    quint64 multiplexValue = 0; // the N of mN
     // mNM: multiplexed itself, and the multiplexor of others (SG_MUL_VAL_).
     bool alsoMultiplexor = false;
     // The multiplexor deciding a Multiplexed signal (into signalList), and
     // the values for which it is there: SG_MUL_VAL_'s, else N alone.
     int multiplexorIndex = -1;
-    QVector<Range> multiplexRanges;
-    // GenSigStartValue: the raw value an encoder gives a signal left unset.
-    double startValue = 0;
-    QString comment;
+    double factor = 1;
+    double offset = 0;
+    double minimum = 0; // both 0: no range given
+    double maximum = 0;
     // VAL_ texts by raw value: the two's-complement value for a signed
     // signal, the bits for an unsigned one.
     QMap<qint64, QString> valueTexts;
+    QVector<Range> multiplexRanges;
+    QString name;
+    QString unit;
+    QStringList receivers;
+    quint64 multiplexValue = 0; // the N of mN
+    // GenSigStartValue: the raw value an encoder gives a signal left unset.
+    double startValue = 0;
+    QString comment;
 };
 
 struct DbcMessage

@@ -90,7 +90,10 @@ DecodedSignal decodeOne(const DbcSignal &s, const quint8 *data, int length)
     }
     d.rawBits = *bits;
     d.raw = rawValue(s, d.rawBits);
-    d.physical = rawNumber(s, d.rawBits) * s.factor + s.offset;
+    const double raw = s.valueType != DbcSignal::ValueType::Integer ? floatValue(s.valueType, d.rawBits)
+        : s.isSigned                                            ? double(d.raw)
+                                                                : double(d.rawBits);
+    d.physical = raw * s.factor + s.offset;
     if (!s.valueTexts.isEmpty() && s.valueType == DbcSignal::ValueType::Integer)
         d.valueText = s.valueTexts.value(d.raw);
     if (s.minimum != 0 || s.maximum != 0)
@@ -159,8 +162,9 @@ QVector<DecodedSignal> decodeSignals(const DbcMessage &message, const quint8 *da
     QVector<DecodedSignal> decoded;
     decoded.reserve(message.signalList.size());
     for (int i = 0; i < message.signalList.size(); ++i) {
-        if (present(message, i, data, length))
-            decoded.append(decodeOne(message.signalList.at(i), data, length));
+        const DbcSignal &s = message.signalList.at(i);
+        if (s.multiplex != DbcSignal::Multiplex::Multiplexed || present(message, i, data, length))
+            decoded.append(decodeOne(s, data, length));
     }
     return decoded;
 }

@@ -14,6 +14,7 @@
 
 #include <charconv>
 #include <string_view>
+#include <unordered_map>
 
 namespace {
 
@@ -34,9 +35,26 @@ struct Failure
 
 // Names as DBC files really write them: digits first too, and non-ASCII
 // letters in UTF-8 or a code page.
+constexpr bool nameByte(int b)
+{
+    return (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || b == '_' || (b >= '0' && b <= '9') || b >= 0x80;
+}
+
+// The tokenizer asks of every byte: a table.
+struct NameBytes
+{
+    bool of[256] = {};
+    constexpr NameBytes()
+    {
+        for (int b = 0; b < 256; ++b)
+            of[b] = nameByte(b);
+    }
+};
+constexpr NameBytes NameTable;
+
 bool isNameChar(char c)
 {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || (c >= '0' && c <= '9') || quint8(c) >= 0x80;
+    return NameTable.of[quint8(c)];
 }
 
 bool isKeywordStart(char c)
@@ -89,7 +107,14 @@ private:
     // The cursor
     [[noreturn]] void fail(const QString &expected) const { failAt(p, expected); }
     [[noreturn]] void failAt(const char *at, const QString &expected) const;
-    void warnAt(const char *at, const QString &expected, const char *from, const char *to);
+    // A place in the text, taken while the cursor is on its line.
+    struct Place
+    {
+        int line;
+        int column;
+    };
+    Place placeOf(const char *at) const { return Place{line, int(at - lineStart) + 1}; }
+    void warnAt(Place at, const QString &expected, const char *from, const char *to);
     void newLine()
     {
         ++line;
@@ -132,6 +157,9 @@ private:
     void readMultiplex(DbcSignal &s);
     void readReceivers(DbcSignal &s);
     QString attributeValue();
+    const QString &shared(std::string_view text);
+    QString sharedString();
+    std::string_view attributeName();
 
     void finishMessage();
 
@@ -146,21 +174,24 @@ private:
     bool keepCurrent = false;          // its ID fits a CAN frame
     bool inDroppedMessage = false;     // SG_ lines of a BO_ not read are read over
     DbcPending pending;
+    // Node names and units recur on every signal: one QString each, shared.
+    std::unordered_map<std::string_view, QString> sharedTexts;
 };
 
 const Parser::Keyword Parser::keywords[] = {
+    // The most frequent first: the table is searched in order.
+    {"SG_", &Parser::readSignal},
+    {"CM_", &Parser::readComment},
+    {"BO_", &Parser::readMessage},
+    {"BA_", &Parser::readAttribute},
+    {"VAL_", &Parser::readValues},
     {"VERSION", &Parser::skipVersion},
     {"NS_", &Parser::skipNewSymbols},
     {"BS_", &Parser::skipLine},
     {"BU_", &Parser::skipNodes},
-    {"BO_", &Parser::readMessage},
-    {"SG_", &Parser::readSignal},
-    {"CM_", &Parser::readComment},
-    {"VAL_", &Parser::readValues},
     {"VAL_TABLE_", &Parser::readValueTable},
     {"BA_DEF_", &Parser::skipStatement},
     {"BA_DEF_DEF_", &Parser::readAttributeDefault},
-    {"BA_", &Parser::readAttribute},
     {"SIG_VALTYPE_", &Parser::readValueType},
     {"SG_MUL_VAL_", &Parser::readMultiplexValues},
     // Read over: each ends with a semicolon.
@@ -191,9 +222,9 @@ void Parser::failAt(const char *at, const QString &expected) const
     throw Failure{line, int(at - lineStart) + 1, expected};
 }
 
-void Parser::warnAt(const char *at, const QString &expected, const char *from, const char *to)
+void Parser::warnAt(Place at, const QString &expected, const char *from, const char *to)
 {
-    warnings.append(DbcError{fileName, line, int(at - lineStart) + 1, expected, shortened(from, to)});
+    warnings.append(DbcError{fileName, at.line, at.column, expected, shortened(from, to)});
 }
 
 void Parser::skipSpace()
@@ -243,6 +274,31 @@ bool Parser::atKeywordOfLine() const
     return atKeyword();
 }
 
+const QString &Parser::shared(std::string_view text)
+{
+    auto found = sharedTexts.find(text);
+    if (found == sharedTexts.end())
+        found = sharedTexts.emplace(text, textOf(text)).first;
+    return found->second;
+}
+
+// A string, shared with the same text before: units recur. One with
+// escapes or over lines is read as any other.
+QString Parser::sharedString()
+{
+    skipSpace();
+    if (p == end || *p != '"')
+        return string();
+    const char *q = p + 1;
+    while (q < end && *q != '"' && *q != '\\' && *q != '\n')
+        ++q;
+    if (q == end || *q != '"')
+        return string();
+    const std::string_view text(p + 1, size_t(q - p - 1));
+    p = q + 1;
+    return shared(text);
+}
+
 std::string_view Parser::name()
 {
     skipSpace();
@@ -280,12 +336,47 @@ qint64 Parser::integer()
     return qint64(unsignedNumber());
 }
 
+// Factors, offsets and ranges are mostly short decimals ("0.125", "-40"): a
+// mantissa of at most 15 digits over a power of ten is exact in a double,
+// and its one division rounds correctly, as a full reading would.
+std::optional<double> shortDecimal(const char *begin, const char *end)
+{
+    constexpr int MantissaDigits = 15;
+    constexpr double PowersOfTen[MantissaDigits + 1] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                                         1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    const char *c = begin;
+    const bool negative = c < end && *c == '-';
+    if (c < end && (*c == '-' || *c == '+'))
+        ++c;
+    qint64 mantissa = 0;
+    int digits = 0;
+    int decimals = -1;
+    for (; c < end; ++c) {
+        if (*c == '.' && decimals < 0) {
+            decimals = 0;
+        } else if (*c >= '0' && *c <= '9' && digits < MantissaDigits) {
+            mantissa = mantissa * 10 + (*c - '0');
+            ++digits;
+            if (decimals >= 0)
+                ++decimals;
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (digits == 0)
+        return std::nullopt;
+    const double value = double(mantissa) / PowersOfTen[qMax(0, decimals)];
+    return negative ? -value : value;
+}
+
 double Parser::real()
 {
     skipSpace();
     const char *begin = p;
     while (p < end && isNumberChar(*p))
         ++p;
+    if (const std::optional<double> quick = shortDecimal(begin, p))
+        return *quick;
     const char *from = begin < p && *begin == '+' ? begin + 1 : begin;
     double value = 0;
     const auto [next, error] = std::from_chars(from, p, value);
@@ -322,14 +413,14 @@ QString Parser::string()
     const char *close = p++;
     if (!escaped)
         return dbcText(begin, close - begin);
-    QByteArray plain;
-    plain.reserve(int(close - begin));
+    QByteArray plain(int(close - begin), Qt::Uninitialized);
+    char *to = plain.data();
     for (const char *c = begin; c < close; ++c) {
         if (*c == '\\' && c + 1 < close && (c[1] == '"' || c[1] == '\\'))
             ++c;
-        plain.append(*c);
+        *to++ = *c;
     }
-    return dbcText(plain.constData(), plain.size());
+    return dbcText(plain.constData(), qsizetype(to - plain.constData()));
 }
 
 void Parser::expect(char c)
@@ -352,6 +443,10 @@ bool Parser::optional(char c)
 
 Parser::Statement Parser::statementOf(std::string_view keyword) const
 {
+    // Asked of every receiver and value text's neighbour: names that end in
+    // no '_' are no keyword but for two.
+    if (keyword.empty() || (keyword.back() != '_' && keyword != "VERSION" && keyword != "FILTER"))
+        return nullptr;
     for (const Keyword &k : keywords) {
         if (k.name == keyword)
             return k.read;
@@ -434,6 +529,7 @@ void Parser::finishMessage()
 void Parser::readMessage()
 {
     const char *at = (skipSpace(), p);
+    const Place idPlace = placeOf(at);
     const quint64 rawId = unsignedNumber();
     if (rawId > 0xFFFFFFFFu)
         failAt(at, QCoreApplication::translate("DbcParser", "32位的ID"));
@@ -446,10 +542,13 @@ void Parser::readMessage()
     m.length = int(qMin<quint64>(unsignedNumber(), 0xFFFF));
     skipLineSpace();
     if (p < end && isNameChar(*p))
-        m.transmitter = textOf(name());
+        m.transmitter = shared(name());
     keepCurrent = m.id <= (m.extended ? ExtendedIdMax : StandardIdMax);
     if (!keepCurrent && rawId != LooseSignalsId)
-        warnAt(at, m.extended ? QCoreApplication::translate("DbcParser", "29位的扩展ID") : QCoreApplication::translate("DbcParser", "11位的标准ID（扩展ID另加0x80000000）"), at, p);
+        warnAt(idPlace,
+               m.extended ? QCoreApplication::translate("DbcParser", "29位的扩展ID")
+                          : QCoreApplication::translate("DbcParser", "11位的标准ID（扩展ID另加0x80000000）"),
+               at, p);
     current = std::move(m);
 }
 
@@ -480,30 +579,31 @@ void Parser::readMultiplex(DbcSignal &s)
 }
 
 // Names apart by commas or spaces, on to indented lines where a file wraps
-// them; a keyword or a line that starts in its first column ends them.
+// them; a keyword there or a line that starts in its first column ends them.
 // Anything else on the line is read over.
 void Parser::readReceivers(DbcSignal &s)
 {
-    for (;;) {
+    for (bool wrapped = false;;) {
         skipLineSpace();
         if (p < end && *p == '\r')
             ++p;
         if (p < end && *p == '\n' && p + 1 < end && (p[1] == ' ' || p[1] == '\t')) {
             newLine();
             ++p;
+            wrapped = true;
             continue;
         }
-        if (p == end || (*p != ',' && (!isNameChar(*p) || atKeyword())))
+        if (p == end || (*p != ',' && (!isNameChar(*p) || (wrapped && atKeyword()))))
             break;
         if (*p == ',')
             ++p;
         else
-            s.receivers.append(textOf(name()));
+            s.receivers.append(shared(name()));
     }
-    if (p < end && *p != '\n' && !atKeyword()) {
+    if (p < end && *p != '\n' && !atKeywordOfLine()) {
         const char *at = p;
         skipToLineEnd();
-        warnAt(at, QCoreApplication::translate("DbcParser", "接收节点名称"), at, p);
+        warnAt(placeOf(at), QCoreApplication::translate("DbcParser", "接收节点名称"), at, p);
     }
 }
 
@@ -540,7 +640,7 @@ void Parser::readSignal()
     expect('|');
     s.maximum = real();
     expect(']');
-    s.unit = string();
+    s.unit = sharedString();
     readReceivers(s);
     if (s.multiplex == DbcSignal::Multiplex::Multiplexor && current->multiplexorIndex < 0)
         current->multiplexorIndex = int(current->signalList.size());
@@ -560,13 +660,13 @@ void Parser::readComment()
             skipSpace();
             const bool named = object == "SG_" && p < end && *p != '"';
             if (named)
-                c.signalName = textOf(name());
-            const char *textAt = p;
+                c.signalName = name();
+            const Place textPlace = placeOf(p);
             c.text = string();
             if (object == "BO_" || named)
                 pending.comments.append(std::move(c));
             else
-                warnAt(textAt, QCoreApplication::translate("DbcParser", "信号名称"), at, p);
+                warnAt(textPlace, QCoreApplication::translate("DbcParser", "信号名称"), at, p);
         } else if (object == "BU_" || object == "EV_") {
             name();
             string();
@@ -602,7 +702,7 @@ void Parser::readValues()
     }
     DbcPendingValues v;
     v.key = quint32(unsignedNumber());
-    v.signalName = textOf(name());
+    v.signalName = name();
     readValuePairs(v.texts);
     pending.values.append(std::move(v));
 }
@@ -634,7 +734,7 @@ QString Parser::attributeValue()
 void Parser::readAttribute()
 {
     DbcPendingAttribute a;
-    a.name = string();
+    a.name = attributeName();
     skipSpace();
     const char *at = p;
     if (p < end && isKeywordStart(*p)) {
@@ -642,7 +742,7 @@ void Parser::readAttribute()
         if (object == "BO_" || object == "SG_") {
             a.key = quint32(unsignedNumber());
             if (object == "SG_")
-                a.signalName = textOf(name());
+                a.signalName = name();
             a.value = attributeValue();
             pending.attributes.append(std::move(a));
         } else if (object == "BU_" || object == "EV_") {
@@ -655,6 +755,15 @@ void Parser::readAttribute()
         attributeValue();
     }
     expect(';');
+}
+
+// An attribute's name in quotes, as a view: names hold no escapes.
+std::string_view Parser::attributeName()
+{
+    skipSpace();
+    const char *at = p;
+    string();
+    return std::string_view(at + 1, size_t(p - at - 2));
 }
 
 // BA_DEF_DEF_ "GenMsgCycleTime" 100;
@@ -670,15 +779,16 @@ void Parser::readValueType()
 {
     DbcPendingValueType t;
     const char *at = (skipSpace(), p);
+    const Place place = placeOf(at);
     t.key = quint32(unsignedNumber());
-    t.signalName = textOf(name());
+    t.signalName = name();
     optional(':');
     const char *typeAt = (skipSpace(), p);
     const quint64 type = unsignedNumber();
     if (type > 2)
         failAt(typeAt, QCoreApplication::translate("DbcParser", "“0”、“1”或“2”"));
     t.type = DbcSignal::ValueType(type);
-    t.where = DbcError{fileName, line, int(at - lineStart) + 1, QString(), shortened(at, p)};
+    t.where = DbcError{fileName, place.line, place.column, QString(), shortened(at, p)};
     optional(';');
     pending.valueTypes.append(std::move(t));
 }
@@ -688,8 +798,8 @@ void Parser::readMultiplexValues()
 {
     DbcPendingMultiplex x;
     x.key = quint32(unsignedNumber());
-    x.signalName = textOf(name());
-    x.multiplexorName = textOf(name());
+    x.signalName = name();
+    x.multiplexorName = name();
     do {
         DbcSignal::Range r;
         r.from = unsignedNumber();

@@ -3,7 +3,9 @@
 
 // What the parser holds of the statements that refer to messages and
 // signals by ID and name, attached once the whole file is read so that their
-// order in the file does not matter. Inside the DBC library only.
+// order in the file does not matter. Names are views into the file's text,
+// which outlives them: a file of many signals makes no copy of each name.
+// Inside the DBC library only.
 
 #include "dbc/dbcdatabase.h"
 
@@ -12,24 +14,26 @@
 #include <QString>
 #include <QVector>
 
+#include <string_view>
+
 struct DbcPendingText // CM_ of a message or signal
 {
     quint32 key;
-    QString signalName; // empty: the message's own comment
+    std::string_view signalName; // empty: the message's own comment
     QString text;
 };
 
 struct DbcPendingValues // VAL_
 {
     quint32 key;
-    QString signalName;
+    std::string_view signalName;
     QMap<qint64, QString> texts;
 };
 
 struct DbcPendingValueType // SIG_VALTYPE_
 {
     quint32 key;
-    QString signalName;
+    std::string_view signalName;
     DbcSignal::ValueType type;
     DbcError where; // the warning, should the signal's length not fit the type
 };
@@ -37,8 +41,8 @@ struct DbcPendingValueType // SIG_VALTYPE_
 struct DbcPendingMultiplex // SG_MUL_VAL_
 {
     quint32 key;
-    QString signalName;
-    QString multiplexorName;
+    std::string_view signalName;
+    std::string_view multiplexorName;
     QVector<DbcSignal::Range> ranges;
 };
 
@@ -46,9 +50,9 @@ struct DbcPendingMultiplex // SG_MUL_VAL_
 // writes it, a string's without the quotes.
 struct DbcPendingAttribute
 {
-    QString name;
+    std::string_view name;
     quint32 key;
-    QString signalName;
+    std::string_view signalName;
     QString value;
 };
 

@@ -1,15 +1,34 @@
 // The statements that name a message or signal, applied once all are read.
 
 #include "dbc/dbcpending.h"
+#include "dbc/dbctext.h"
 
 #include <QCoreApplication>
 
 namespace {
 
-const QString MessageLongName = QStringLiteral("SystemMessageLongSymbol");
-const QString SignalLongName = QStringLiteral("SystemSignalLongSymbol");
+constexpr std::string_view MessageLongName = "SystemMessageLongSymbol";
+constexpr std::string_view SignalLongName = "SystemSignalLongSymbol";
 const QString CycleTime = QStringLiteral("GenMsgCycleTime");
 const QString StartValue = QStringLiteral("GenSigStartValue");
+constexpr std::string_view CycleTimeName = "GenMsgCycleTime";
+constexpr std::string_view StartValueName = "GenSigStartValue";
+
+// A name as the file writes it against one as read: in place where the
+// bytes are ASCII, as they nearly always are. UTF-8 is never shorter than
+// the text it encodes; Windows-1252 is as long.
+bool sameName(const QString &name, std::string_view raw)
+{
+    if (qsizetype(raw.size()) < name.size())
+        return false;
+    if (qsizetype(raw.size()) == name.size() && name == QLatin1String(raw.data(), int(raw.size())))
+        return true;
+    for (char c : raw) {
+        if (quint8(c) >= 0x80)
+            return name == dbcText(raw.data(), qsizetype(raw.size()));
+    }
+    return false;
+}
 
 constexpr int SingleBits = 32;
 constexpr int DoubleBits = 64;
@@ -31,16 +50,24 @@ public:
         return found == byKey.constEnd() ? nullptr : &messages[*found];
     }
 
-    static int signalIndex(const DbcMessage &m, const QString &name)
+    // Statements about signals mostly come in the order of the signals: the
+    // search starts after the one found last.
+    int signalIndex(const DbcMessage &m, std::string_view name)
     {
-        for (int i = 0; i < m.signalList.size(); ++i) {
-            if (m.signalList.at(i).name == name)
+        const int n = int(m.signalList.size());
+        const int from = &m == lastMessage ? lastIndex + 1 : 0;
+        for (int k = 0; k < n; ++k) {
+            const int i = (from + k) % n;
+            if (sameName(m.signalList.at(i).name, name)) {
+                lastMessage = &m;
+                lastIndex = i;
                 return i;
+            }
         }
         return -1;
     }
 
-    DbcSignal *signal(quint32 key, const QString &name)
+    DbcSignal *signal(quint32 key, std::string_view name)
     {
         DbcMessage *m = message(key);
         const int i = m ? signalIndex(*m, name) : -1;
@@ -55,6 +82,8 @@ public:
     QVector<DbcMessage> &messages;
     QVector<DbcError> &warnings;
     QHash<quint32, int> byKey;
+    const DbcMessage *lastMessage = nullptr;
+    int lastIndex = -1;
 };
 
 void Resolver::applyDefaults(const QHash<QString, QString> &defaults)
@@ -115,13 +144,13 @@ void Resolver::applyValueTypes(const QVector<DbcPendingValueType> &list)
 void Resolver::applyAttributes(const QVector<DbcPendingAttribute> &list, bool names)
 {
     for (const DbcPendingAttribute &a : list) {
-        if (a.signalName.isEmpty()) {
+        if (a.signalName.empty()) {
             DbcMessage *m = message(a.key);
             if (!m)
                 continue;
             if (names && a.name == MessageLongName && !a.value.isEmpty())
                 m->name = a.value;
-            else if (!names && a.name == CycleTime)
+            else if (!names && a.name == CycleTimeName)
                 m->cycleTimeMs = qMax(0, int(a.value.toDouble()));
             continue;
         }
@@ -130,7 +159,7 @@ void Resolver::applyAttributes(const QVector<DbcPendingAttribute> &list, bool na
             continue;
         if (names && a.name == SignalLongName && !a.value.isEmpty())
             s->name = a.value;
-        else if (!names && a.name == StartValue)
+        else if (!names && a.name == StartValueName)
             s->startValue = a.value.toDouble();
     }
 }
@@ -141,7 +170,7 @@ void resolveDbcPending(QVector<DbcMessage> &messages, const DbcPending &pending,
 {
     Resolver r(messages, warnings);
     for (const DbcPendingText &c : pending.comments) {
-        if (c.signalName.isEmpty()) {
+        if (c.signalName.empty()) {
             if (DbcMessage *m = r.message(c.key))
                 m->comment = c.text;
         } else if (DbcSignal *s = r.signal(c.key, c.signalName)) {

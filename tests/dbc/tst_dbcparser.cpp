@@ -221,6 +221,8 @@ void DbcParserTest::skippedConstructs_leaveMessagesRead_data()
         << none << QByteArray("BA_ \"Bus\" \"CAN\";\nBA_ \"Node\" BU_ Ecu 1;\nBA_ \"Var\" EV_ Env -2.5e3;\n"
                               "BA_ \"Kind\" BO_ 100 Cyclic;\n") << 0;
     QTest::newRow("CM_ SG_ without signal name") << none << QByteArray("CM_ SG_ 100 \"whose?\";\n") << 1;
+    QTest::newRow("CM_ SG_ without signal name, over lines")
+        << none << QByteArray("CM_ SG_ 100\n\"whose,\nthen?\";\n") << 1;
     QTest::newRow("signal of 1600 bits")
         << none << QByteArray(" SG_ Block : 8|1600@1+ (1,0) [0|0] \"\" Dash\n") << 1;
 }
@@ -233,6 +235,8 @@ void DbcParserTest::skippedConstructs_leaveMessagesRead()
     const DbcLoad load = DbcDatabase::parse(before + OneMessage + after, FileName);
     QVERIFY2(load.ok(), qPrintable(load.error ? load.error->text() : QString()));
     QCOMPARE(load.warnings.size(), warnings);
+    for (const DbcError &w : load.warnings)
+        QVERIFY2(w.line >= 1 && w.column >= 1, qPrintable(w.text()));
     QCOMPARE(load.database.messages().size(), 1);
     const DbcMessage *m = load.database.message(100, false);
     QVERIFY(m);
