@@ -18,6 +18,7 @@ LogDecoding decodeLogSignals(QIODevice &in, const LogFormat &format, const DbcDa
     QByteArray batch = dbcCsvHeader();
     batch.reserve(BatchBytes + BatchBytes / 4);
     DbcCsvRow row;
+    DbcCsvWriter writer;
     for (LogReader::Item item = reader->next(); item.kind != LogReader::Item::End; item = reader->next()) {
         if (item.kind == LogReader::Item::Unreadable) {
             ++result.unreadable;
@@ -35,7 +36,7 @@ LogDecoding decodeLogSignals(QIODevice &in, const LogFormat &format, const DbcDa
         row.extended = frame.extended;
         row.message = message->name;
         row.decoded = decodeSignals(*message, reinterpret_cast<const quint8 *>(frame.data.constData()), frame.length());
-        appendDbcCsvRows(batch, row);
+        writer.append(batch, row);
         ++result.frames;
         if (batch.size() >= BatchBytes) {
             result.written = result.written && out.write(batch) == batch.size();

@@ -1,97 +1,233 @@
 #include "dbc/dbccsv.h"
 
 #include <charconv>
+#include <cmath>
+#include <cstring>
 
 namespace {
 
 constexpr qint64 MicrosecondsPerSecond = 1000000;
+constexpr int NumberRoom = 32;         // the longest double in any of the forms below, and more
+constexpr int ExactDecimalDigits = 15; // that every double holds: raw * factor + offset without its rounding noise
+constexpr int MaxStepDecimals = 9;     // of a factor or offset written as a decimal fraction
+constexpr double ExactIntegerLimit = 9007199254740992.0; // 2^53
+constexpr double PowersOfTen[MaxStepDecimals + 1] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
+constexpr int RowRoom = 2 * NumberRoom + 8; // a row's time, ID, value and separators, beyond its texts
 
-// Names and units are mostly short ASCII: written without a UTF-8 copy.
-void appendField(QByteArray &out, const QString &field)
+// A field as RFC 4180 wants it, in UTF-8.
+QByteArray fieldBytes(const QString &field)
 {
-    const QChar *c = field.constData();
-    const qsizetype n = field.size();
-    qsizetype i = 0;
-    for (; i < n; ++i) {
-        const ushort u = c[i].unicode();
-        if (u >= 0x80 || u == ',' || u == '"' || u == '\n' || u == '\r')
-            break;
-    }
-    if (i == n) {
-        const qsizetype start = out.size();
-        out.resize(start + n);
-        char *to = out.data() + start;
-        for (qsizetype k = 0; k < n; ++k)
-            to[k] = char(c[k].unicode());
-        return;
-    }
     const QByteArray bytes = field.toUtf8();
     const bool quoted = bytes.contains(',') || bytes.contains('"') || bytes.contains('\n') || bytes.contains('\r');
-    if (!quoted) {
-        out += bytes;
-        return;
-    }
-    out += '"';
+    if (!quoted)
+        return bytes;
+    QByteArray out = "\"";
     for (char c : bytes) {
         if (c == '"')
             out += '"';
         out += c;
     }
-    out += '"';
+    return out + '"';
 }
 
-QByteArray timeText(qint64 us)
+char *put(char *p, const QByteArray &bytes)
+{
+    std::memcpy(p, bytes.constData(), size_t(bytes.size()));
+    return p + bytes.size();
+}
+
+char *putUnsigned(char *p, quint64 value)
+{
+    char digits[20];
+    int n = 0;
+    do {
+        digits[n++] = char('0' + value % 10);
+        value /= 10;
+    } while (value);
+    while (n)
+        *p++ = digits[--n];
+    return p;
+}
+
+char *putSigned(char *p, qint64 value)
+{
+    if (value < 0) {
+        *p++ = '-';
+        return putUnsigned(p, quint64(0) - quint64(value));
+    }
+    return putUnsigned(p, quint64(value));
+}
+
+char *putTime(char *p, qint64 us)
 {
     const bool negative = us < 0;
     const quint64 magnitude = negative ? quint64(0) - quint64(us) : quint64(us);
-    QByteArray text = negative ? QByteArray("-") : QByteArray();
-    text += QByteArray::number(magnitude / MicrosecondsPerSecond);
-    text += '.';
-    text += QByteArray::number(magnitude % MicrosecondsPerSecond).rightJustified(6, '0');
-    return text;
+    if (negative)
+        *p++ = '-';
+    p = putUnsigned(p, magnitude / MicrosecondsPerSecond);
+    *p++ = '.';
+    quint64 fraction = magnitude % MicrosecondsPerSecond;
+    for (int i = 5; i >= 0; --i) {
+        p[i] = char('0' + fraction % 10);
+        fraction /= 10;
+    }
+    return p + 6;
 }
 
-constexpr int NumberRoom = 32;     // the longest double in any of the forms below, and more
-constexpr int ExactDecimalDigits = 15; // that every double holds: raw * factor + offset without its rounding noise
+char *putHexId(char *p, quint32 id, int digits)
+{
+    static const char hexDigits[] = "0123456789ABCDEF";
+    for (int i = digits - 1; i >= 0; --i) {
+        p[i] = hexDigits[id & 0xF];
+        id >>= 4;
+    }
+    return p + digits;
+}
 
 template <typename T>
-void appendNumber(QByteArray &out, T value)
+char *putShortest(char *p, T value)
 {
-    char text[NumberRoom];
-    const auto [end, error] = std::to_chars(text, text + NumberRoom, value);
-    if (error == std::errc())
-        out.append(text, int(end - text));
+    const auto [end, error] = std::to_chars(p, p + NumberRoom, value);
+    return error == std::errc() ? end : p;
 }
 
-// Every digit the value holds: the raw integer of an unscaled signal, the
-// shortest text of a float or double that reads back as it, else the digits
-// a double computed as raw * factor + offset holds, 37.3 rather than
-// 37.300000000000004.
-void appendValue(QByteArray &out, const DecodedSignal &d)
+// The fewest decimals that show every multiple of `step` exactly, or -1.
+int decimalsOf(double step)
 {
-    if (d.missing)
-        return;
-    const DbcSignal &s = *d.signal;
-    const bool unscaled = s.factor == 1 && s.offset == 0;
-    if (unscaled && s.valueType == DbcSignal::ValueType::Integer) {
-        if (s.isSigned)
-            appendNumber(out, d.raw);
-        else
-            appendNumber(out, d.rawBits);
-    } else if (unscaled && s.valueType == DbcSignal::ValueType::Float) {
-        appendNumber(out, float(d.physical));
-    } else if (s.valueType == DbcSignal::ValueType::Double) {
-        appendNumber(out, d.physical);
-    } else {
-        char text[NumberRoom];
-        const auto [end, error] =
-            std::to_chars(text, text + NumberRoom, d.physical, std::chars_format::general, ExactDecimalDigits);
-        if (error == std::errc())
-            out.append(text, int(end - text));
+    double scaled = std::fabs(step);
+    for (int decimals = 0; decimals <= MaxStepDecimals; ++decimals) {
+        if (std::fabs(scaled - std::round(scaled)) <= 1e-6 * qMin(1.0, scaled))
+            return decimals;
+        scaled *= 10;
     }
+    return -1;
+}
+
+// A multiple of 10^-decimals as its digits, without trailing zeros.
+char *putFixed(char *p, double value, int decimals)
+{
+    const qint64 units = qint64(std::llround(value * PowersOfTen[decimals]));
+    if (units < 0)
+        *p++ = '-';
+    const quint64 magnitude = units < 0 ? quint64(0) - quint64(units) : quint64(units);
+    const quint64 scale = quint64(PowersOfTen[decimals]);
+    p = putUnsigned(p, magnitude / scale);
+    quint64 fraction = magnitude % scale;
+    if (fraction == 0)
+        return p;
+    *p++ = '.';
+    for (int i = decimals - 1; i >= 0; --i) {
+        p[i] = char('0' + fraction % 10);
+        fraction /= 10;
+    }
+    p += decimals;
+    while (p[-1] == '0')
+        --p;
+    return p;
 }
 
 } // namespace
+
+struct DbcCsvWriter::SignalFields
+{
+    QByteArray name; // with the comma after it
+    QByteArray unit; // with the commas around it
+    // How the value is written: 0 and up, with that many decimals of its
+    // step; or one of the kinds below.
+    int decimals = 0;
+};
+
+namespace {
+
+constexpr int RawInteger = -1;    // unscaled: the raw integer itself
+constexpr int ShortestFloat = -2; // a float's shortest text
+constexpr int ShortestDouble = -3;
+constexpr int Significant = -4; // 15 significant digits
+
+int valueForm(const DbcSignal &s)
+{
+    const bool unscaled = s.factor == 1 && s.offset == 0;
+    if (s.valueType == DbcSignal::ValueType::Float)
+        return unscaled ? ShortestFloat : Significant;
+    if (s.valueType == DbcSignal::ValueType::Double)
+        return ShortestDouble;
+    if (unscaled)
+        return RawInteger;
+    const int factorDecimals = decimalsOf(s.factor);
+    const int offsetDecimals = decimalsOf(s.offset);
+    return factorDecimals < 0 || offsetDecimals < 0 ? Significant : qMax(factorDecimals, offsetDecimals);
+}
+
+// Every digit the value holds: the raw integer of an unscaled signal, the
+// shortest text of a float or double that reads back as it, the multiple of
+// the signal's decimal step it is, else the 15 digits a double computed as
+// raw * factor + offset holds: 37.3 rather than 37.300000000000004.
+char *putValue(char *p, const DecodedSignal &d, int form)
+{
+    if (d.missing)
+        return p;
+    const DbcSignal &s = *d.signal;
+    switch (form) {
+    case RawInteger:
+        return s.isSigned ? putSigned(p, d.raw) : putUnsigned(p, d.rawBits);
+    case ShortestFloat:
+        return putShortest(p, float(d.physical));
+    case ShortestDouble:
+        return putShortest(p, d.physical);
+    default:
+        break;
+    }
+    if (form >= 0 && std::isfinite(d.physical) && std::fabs(d.physical * PowersOfTen[form]) < ExactIntegerLimit)
+        return putFixed(p, d.physical, form);
+    const auto [end, error] = std::to_chars(p, p + NumberRoom, d.physical, std::chars_format::general,
+                                            ExactDecimalDigits);
+    return error == std::errc() ? end : p;
+}
+
+} // namespace
+
+DbcCsvWriter::DbcCsvWriter() = default;
+DbcCsvWriter::~DbcCsvWriter() = default;
+
+const DbcCsvWriter::SignalFields &DbcCsvWriter::fieldsOf(const DbcSignal &s)
+{
+    auto found = cache.find(&s);
+    if (found != cache.end())
+        return found->second;
+    SignalFields f;
+    f.name = fieldBytes(s.name) + ',';
+    f.unit = ',' + fieldBytes(s.unit) + ',';
+    f.decimals = valueForm(s);
+    return cache.emplace(&s, std::move(f)).first->second;
+}
+
+void DbcCsvWriter::append(QByteArray &out, const DbcCsvRow &row)
+{
+    char head[NumberRoom + 16];
+    char *h = putTime(head, row.timeUs);
+    *h++ = ',';
+    h = putHexId(h, row.id, row.extended ? 8 : 3);
+    *h++ = ',';
+    const QByteArray message = fieldBytes(row.message) + ',';
+    const qsizetype headSize = qsizetype(h - head) + message.size();
+    for (const DecodedSignal &d : row.decoded) {
+        static const SignalFields none;
+        const SignalFields &f = d.signal ? fieldsOf(*d.signal) : none;
+        const QByteArray text = d.valueText.isEmpty() ? QByteArray() : fieldBytes(d.valueText);
+        const qsizetype start = out.size();
+        out.resize(start + headSize + f.name.size() + f.unit.size() + text.size() + RowRoom);
+        char *p = out.data() + start;
+        std::memcpy(p, head, size_t(h - head));
+        p = put(p + (h - head), message);
+        p = put(p, f.name);
+        p = d.signal ? putValue(p, d, f.decimals) : p;
+        p = put(p, f.unit);
+        p = put(p, text);
+        *p++ = '\r';
+        *p++ = '\n';
+        out.resize(qsizetype(p - out.constData()));
+    }
+}
 
 QByteArray dbcCsvHeader()
 {
@@ -100,22 +236,5 @@ QByteArray dbcCsvHeader()
 
 void appendDbcCsvRows(QByteArray &out, const DbcCsvRow &row)
 {
-    const QByteArray time = timeText(row.timeUs);
-    const QByteArray id = QByteArray::number(row.id, 16).toUpper().rightJustified(row.extended ? 8 : 3, '0');
-    for (const DecodedSignal &d : row.decoded) {
-        out += time;
-        out += ',';
-        out += id;
-        out += ',';
-        appendField(out, row.message);
-        out += ',';
-        appendField(out, d.signal ? d.signal->name : QString());
-        out += ',';
-        appendValue(out, d);
-        out += ',';
-        appendField(out, d.signal ? d.signal->unit : QString());
-        out += ',';
-        appendField(out, d.valueText);
-        out += "\r\n";
-    }
+    DbcCsvWriter().append(out, row);
 }

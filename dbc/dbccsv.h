@@ -10,8 +10,8 @@
 //
 // The value is the physical value with every digit it holds, not the
 // display's rounding: the raw integer of a signal without factor and offset,
-// the shortest text of a float or double value that reads back as it, else
-// 15 significant digits. The text is the value's VAL_ text or nothing; a
+// the shortest text of a float or double value that reads back as it, the
+// multiple of a decimal factor it is, else 15 significant digits. The text is the value's VAL_ text or nothing; a
 // missing signal has an empty value.
 
 #include "dbc/dbcdecode.h"
@@ -19,6 +19,8 @@
 #include <QByteArray>
 #include <QString>
 #include <QVector>
+
+#include <unordered_map>
 
 // One frame of the export. The time is written in seconds with six decimals:
 // microseconds since the epoch give the wall-clock time, microseconds since
@@ -36,5 +38,20 @@ struct DbcCsvRow
 QByteArray dbcCsvHeader();
 // The rows of one frame, one for each of its decoded signals, in UTF-8.
 void appendDbcCsvRows(QByteArray &out, const DbcCsvRow &row);
+
+// The same, for many frames of one database: each signal's fields are
+// made once. Keeps pointers to the signals: one writer per database state.
+class DbcCsvWriter
+{
+public:
+    DbcCsvWriter();
+    ~DbcCsvWriter();
+    void append(QByteArray &out, const DbcCsvRow &row);
+
+private:
+    struct SignalFields;
+    const SignalFields &fieldsOf(const DbcSignal &signal);
+    std::unordered_map<const DbcSignal *, SignalFields> cache;
+};
 
 #endif // DBCCSV_H

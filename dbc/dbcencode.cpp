@@ -125,21 +125,27 @@ std::optional<quint64> exactInteger(const DbcSignal &s, const QString &text)
 
 } // namespace
 
+// A number is the value it says, even where a value text reads the same; any
+// other text must be one of the signal's value texts.
 std::optional<quint64> encodeSignalValue(const DbcSignal &s, const QString &value, QString *error)
 {
     const QString text = value.trimmed();
-    for (auto t = s.valueTexts.constBegin(); t != s.valueTexts.constEnd(); ++t) {
-        if (t.value() == text)
-            return quint64(t.key()) & lowBits(s.length);
-    }
     if (const std::optional<quint64> exact = exactInteger(s, text))
         return *exact;
     bool ok = false;
     const double physical = text.toDouble(&ok);
-    // A float signal may carry NaN and the infinities; an integer has none.
-    if (!ok || (s.valueType == DbcSignal::ValueType::Integer && !std::isfinite(physical))) {
+    if (!ok) {
+        for (auto t = s.valueTexts.constBegin(); t != s.valueTexts.constEnd(); ++t) {
+            if (t.value() == text)
+                return quint64(t.key()) & lowBits(s.length);
+        }
         *error = s.valueTexts.isEmpty() ? QCoreApplication::translate("DbcEncode", "“%1”不是数").arg(text)
                                         : QCoreApplication::translate("DbcEncode", "“%1”既不是数也不是%2的值名称").arg(text, s.name);
+        return std::nullopt;
+    }
+    // A float signal may carry NaN and the infinities; an integer has none.
+    if (s.valueType == DbcSignal::ValueType::Integer && !std::isfinite(physical)) {
+        *error = QCoreApplication::translate("DbcEncode", "“%1”不是数").arg(text);
         return std::nullopt;
     }
     if (hasRange(s)) {

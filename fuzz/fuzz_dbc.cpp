@@ -35,17 +35,28 @@ void checkWarnings(const DbcLoad &load, const QByteArray &text)
 
 // The signals decoded from `data`, with their values, encoded again: the
 // same bits for each.
+bool namesUnique(const DbcMessage &m)
+{
+    for (const DbcSignal &s : m.signalList) {
+        if (m.signal(s.name) != &s)
+            return false;
+    }
+    return true;
+}
+
+// Two signals of one name cannot both be given a value: such messages are
+// left out.
 void checkRoundTrip(const DbcMessage &m, const QByteArray &data)
 {
+    if (!namesUnique(m))
+        return;
     const auto *bytes = reinterpret_cast<const quint8 *>(data.constData());
     const QVector<DecodedSignal> first = decodeSignals(m, bytes, int(data.size()));
     QVector<DbcSignalValue> values;
     for (const DecodedSignal &d : first) {
         formatSignalValue(d);
-        // A value names its signal: of two of one name, the first.
-        const bool named = m.signal(d.signal->name) == d.signal;
-        if (named && !d.missing && !d.outOfRange && d.signal->length <= 32 && d.signal->factor == 1
-            && d.signal->offset == 0 && d.signal->valueType == DbcSignal::ValueType::Integer)
+        if (!d.missing && !d.outOfRange && d.signal->length <= 32 && d.signal->factor == 1 && d.signal->offset == 0
+            && d.signal->valueType == DbcSignal::ValueType::Integer)
             values.append({d.signal->name, QString::number(d.signal->isSigned ? d.raw : qint64(d.rawBits))});
     }
     const DbcEncoding encoded = encodeMessage(m, values);

@@ -137,6 +137,10 @@ void DbcCsvTest::value_everyDigitItHolds_data()
                                     << QByteArray::fromHex("0100000000000080") << QByteArray("-9223372036854775807");
     QTest::newRow("scaled, 15 digits") << QByteArray("0|32@1+ (0.001,-1000)") << QByteArray("0")
                                        << QByteArray::fromHex("ffffffff") << QByteArray("4293967.295");
+    QTest::newRow("a step's multiple below zero") << QByteArray("0|8@1- (0.5,0)") << QByteArray("0")
+                                                  << QByteArray::fromHex("ff") << QByteArray("-0.5");
+    QTest::newRow("no decimal step, 15 digits") << QByteArray("0|8@1+ (0.0123456789012,0)") << QByteArray("0")
+                                                << QByteArray::fromHex("03") << QByteArray("0.0370370367036");
     QTest::newRow("float, its shortest") << QByteArray("7|32@0- (1,0)") << QByteArray("1")
                                          << QByteArray::fromHex("41281212") << QByteArray("10.504412");
     QTest::newRow("double, its shortest") << QByteArray("0|64@1- (1,0)") << QByteArray("2")

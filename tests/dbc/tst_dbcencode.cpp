@@ -32,6 +32,7 @@ const QByteArray Messages = "BO_ 100 Engine: 8 Ecu\n"
                             "SG_MUL_VAL_ 101 Deep Sub 7-9;\n"
                             "VAL_ 100 Gear -1 \"Reverse\" 0 \"Neutral\" 1 \"First\";\n"
                             "VAL_ 100 Mode 15 \"Not available\";\n"
+                            "VAL_ 100 Level 5 \"3\" 6 \"Six\";\n"
                             "BA_ \"GenSigStartValue\" SG_ 103 Counter 200;\n"
                             "BA_ \"GenSigStartValue\" SG_ 103 Signed -2;\n";
 
@@ -88,6 +89,10 @@ void DbcEncodeTest::encode_valuesToBytes_data()
         << 100u << QStringList{"Speed=0.19"} << QByteArray::fromHex("0200000000000000");
     QTest::newRow("value texts, a negative one")
         << 100u << QStringList{"Gear=Reverse", "Mode=Not available"} << QByteArray::fromHex("000000ff00000000");
+    QTest::newRow("a number, though a value text reads the same")
+        << 100u << QStringList{"Level=3"} << QByteArray::fromHex("0000000003000000");
+    QTest::newRow("a value text of a Motorola signal")
+        << 100u << QStringList{"Level=Six"} << QByteArray::fromHex("0000000006000000");
     QTest::newRow("Motorola next to Intel")
         << 100u << QStringList{"Level=171", "Ratio=-1"} << QByteArray::fromHex("00000000abffffff");
     QTest::newRow("multiplexor and its page") << 101u << QStringList{"Page=1", "A=4660"}
@@ -124,7 +129,7 @@ void DbcEncodeTest::encode_refusedWithReason_data()
     QTest::newRow("below the file's range") << 100u << QStringList{"Temp=-104.5"} << "Temp：-104.5超出范围[-104, 23.5]";
     QTest::newRow("beyond the bits") << 100u << QStringList{"Gear=8"} << "Gear：8超出范围[-8, 7]";
     QTest::newRow("negative for unsigned") << 100u << QStringList{"Mode=-1"} << "Mode：-1超出范围[0, 15]";
-    QTest::newRow("not a number") << 100u << QStringList{"Level=fast"} << "Level：“fast”不是数";
+    QTest::newRow("not a number") << 100u << QStringList{"Speed=fast"} << "Speed：“fast”不是数";
     QTest::newRow("no such value text")
         << 100u << QStringList{"Gear=Second"} << "Gear：“Second”既不是数也不是Gear的值名称";
     QTest::newRow("no such signal") << 100u << QStringList{"Rpm=1"} << "Engine中没有信号Rpm";
