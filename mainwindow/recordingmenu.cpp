@@ -144,8 +144,11 @@ void MainWindow::updateRecordingActions()
 
 SendListWindow *MainWindow::sendListWindow()
 {
-    if (!sendList)
+    if (!sendList) {
         sendList = new SendListWindow(hub, this);
+        sendList->setDbc(capture.dbc());
+        connect(&capture, &Capture::dbcChanged, sendList, &SendListWindow::refreshDbcMessages);
+    }
     return sendList;
 }
 

@@ -1,15 +1,18 @@
 #include "mainwindow/sendlistwindow.h"
 
+#include "dbc/dbcencode.h"
 #include "protocol/channelnames.h"
 #include "protocol/payloads.h"
 #include "session/hubprofile.h"
 #include "session/hubsession.h"
 
+#include <QComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSignalBlocker>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -31,6 +34,12 @@ const char *const Headers[SendListWindow::ColumnCount] = {
     QT_TRANSLATE_NOOP("SendListWindow", "周期(ms)"),
     QT_TRANSLATE_NOOP("SendListWindow", "次数"),
     QT_TRANSLATE_NOOP("SendListWindow", "已发送"),
+};
+const char *const SignalHeaders[] = {
+    QT_TRANSLATE_NOOP("SendListWindow", "信号"),
+    QT_TRANSLATE_NOOP("SendListWindow", "值"),
+    QT_TRANSLATE_NOOP("SendListWindow", "单位"),
+    QT_TRANSLATE_NOOP("SendListWindow", "范围"),
 };
 // clang-format on
 
@@ -60,6 +69,31 @@ QString text(const QTableWidget *table, int row, int column)
     return item ? item->text().trimmed() : QString();
 }
 
+QTableWidgetItem *fixedItem(const QString &text)
+{
+    auto *item = new QTableWidgetItem(text);
+    item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+    return item;
+}
+
+const DbcMessage *messageNamed(const DbcDatabase *db, const QString &name)
+{
+    if (!db)
+        return nullptr;
+    for (const DbcMessage &m : db->messages()) {
+        if (m.name == name)
+            return &m;
+    }
+    return nullptr;
+}
+
+QString rangeText(const DbcSignal &s)
+{
+    if (s.minimum == 0 && s.maximum == 0)
+        return QString();
+    return QStringLiteral("[%1, %2]").arg(s.minimum).arg(s.maximum);
+}
+
 } // namespace
 
 SendListWindow::SendListWindow(HubSession &session, QWidget *parent)
@@ -79,6 +113,17 @@ SendListWindow::SendListWindow(HubSession &session, QWidget *parent)
 
     status = new QLabel(this);
     status->setObjectName(QStringLiteral("sendListStatus"));
+    dbcMessages = new QComboBox(this);
+    dbcMessages->setObjectName(QStringLiteral("sendListDbcMessage"));
+    dbcMessages->setEnabled(false);
+    signalView = new QTableWidget(0, SignalColumnCount, this);
+    signalView->setObjectName(QStringLiteral("sendListSignals"));
+    QStringList signalHeaders;
+    for (const char *header : SignalHeaders)
+        signalHeaders << tr(header);
+    signalView->setHorizontalHeaderLabels(signalHeaders);
+    signalView->horizontalHeader()->setStretchLastSection(true);
+    signalView->hide();
 
     auto *buttons = new QHBoxLayout;
     const auto button = [this, buttons](const QString &label, const char *name, void (SendListWindow::*slot)()) {
@@ -94,11 +139,17 @@ SendListWindow::SendListWindow(HubSession &session, QWidget *parent)
     button(tr("全部开始"), "sendListStartAll", &SendListWindow::startAll);
     button(tr("全部停止"), "sendListStopAll", &SendListWindow::stopAll);
     buttons->addStretch();
+    buttons->addWidget(dbcMessages);
+    button(tr("添加DBC报文行"), "sendListAddDbc", &SendListWindow::addDbcRow);
+    findChild<QPushButton *>(QStringLiteral("sendListAddDbc"))->setEnabled(false);
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(view);
     layout->addLayout(buttons);
+    layout->addWidget(signalView);
     layout->addWidget(status);
+    connect(view, &QTableWidget::currentCellChanged, this, &SendListWindow::showRowSignals);
+    connect(signalView, &QTableWidget::cellChanged, this, &SendListWindow::takeSignalValue);
     resize(760, 320);
 
     refresh.setInterval(RefreshMs);
@@ -124,6 +175,112 @@ void SendListWindow::addRow()
     sent->setFlags(Qt::ItemIsEnabled);
     view->setItem(k, Sent, sent);
     sends.addRow(SendListRow());
+    dbcRows.append(SendListRow());
+}
+
+void SendListWindow::setDbc(const DbcDatabase &database)
+{
+    dbc = &database;
+    refreshDbcMessages();
+}
+
+void SendListWindow::refreshDbcMessages()
+{
+    dbcMessages->clear();
+    if (dbc) {
+        for (const DbcMessage &m : dbc->messages())
+            dbcMessages->addItem(m.name);
+    }
+    const bool any = dbcMessages->count() > 0;
+    dbcMessages->setEnabled(any);
+    findChild<QPushButton *>(QStringLiteral("sendListAddDbc"))->setEnabled(any);
+    showRowSignals();
+}
+
+// The ID, frame type and data come of the message: shown, not typed.
+void SendListWindow::addDbcRow()
+{
+    const DbcMessage *m = messageNamed(dbc, dbcMessages->currentText());
+    if (!m)
+        return;
+    addRow();
+    const int k = view->rowCount() - 1;
+    SendListRow &row = dbcRows[k];
+    row.dbcMessage = m->name;
+    view->setItem(k, Id, fixedItem(QStringLiteral("%1").arg(m->id, 0, 16).toUpper()));
+    auto *extended = checkItem(m->extended);
+    extended->setFlags(Qt::ItemIsEnabled);
+    view->setItem(k, Extended, extended);
+    auto *remote = checkItem(false);
+    remote->setFlags(Qt::ItemIsEnabled);
+    view->setItem(k, Remote, remote);
+    view->setItem(k, Data, fixedItem(QString()));
+    if (m->cycleTimeMs > 0)
+        view->item(k, Period)->setText(QString::number(m->cycleTimeMs));
+    encodeDbcRow(k);
+    view->setCurrentCell(k, Data);
+}
+
+void SendListWindow::showRowSignals()
+{
+    const int k = view->currentRow();
+    const DbcMessage *m = k >= 0 && k < dbcRows.size() ? messageNamed(dbc, dbcRows.at(k).dbcMessage) : nullptr;
+    signalView->setVisible(m != nullptr);
+    const QSignalBlocker quiet(signalView);
+    signalView->setRowCount(0);
+    if (!m)
+        return;
+    const QList<QPair<QString, QString>> &values = dbcRows.at(k).dbcSignals;
+    for (const DbcSignal &s : m->signalList) {
+        const int r = signalView->rowCount();
+        signalView->insertRow(r);
+        signalView->setItem(r, SignalName, fixedItem(s.name));
+        QString value;
+        for (const auto &v : values) {
+            if (v.first == s.name)
+                value = v.second;
+        }
+        signalView->setItem(r, SignalValue, new QTableWidgetItem(value));
+        signalView->setItem(r, SignalUnit, fixedItem(s.unit));
+        signalView->setItem(r, SignalRange, fixedItem(rangeText(s)));
+    }
+}
+
+// A value typed, or cleared to leave the signal at its initial value.
+void SendListWindow::takeSignalValue(int signalRow, int column)
+{
+    const int k = view->currentRow();
+    if (column != SignalValue || k < 0 || k >= dbcRows.size() || dbcRows.at(k).dbcMessage.isEmpty())
+        return;
+    const QString name = text(signalView, signalRow, SignalName);
+    const QString value = text(signalView, signalRow, SignalValue);
+    QList<QPair<QString, QString>> &values = dbcRows[k].dbcSignals;
+    values.erase(std::remove_if(values.begin(), values.end(), [&](const auto &v) { return v.first == name; }),
+                 values.end());
+    if (!value.isEmpty())
+        values.append({name, value});
+    status->clear();
+    encodeDbcRow(k);
+}
+
+bool SendListWindow::encodeDbcRow(int k)
+{
+    const SendListRow &row = dbcRows.at(k);
+    const DbcMessage *m = messageNamed(dbc, row.dbcMessage);
+    if (!m) {
+        status->setText(tr("第%1行：DBC文件中没有报文%2").arg(k + 1).arg(row.dbcMessage));
+        return false;
+    }
+    QVector<DbcSignalValue> values;
+    for (const auto &v : row.dbcSignals)
+        values.append({v.first, v.second});
+    const DbcEncoding encoded = encodeMessage(*m, values);
+    if (!encoded.ok()) {
+        status->setText(tr("第%1行：%2").arg(k + 1).arg(encoded.error));
+        return false;
+    }
+    view->item(k, Data)->setText(QString::fromLatin1(encoded.data.toHex(' ')).toUpper());
+    return true;
 }
 
 void SendListWindow::removeRow()
@@ -133,6 +290,7 @@ void SendListWindow::removeRow()
     for (const int k : qAsConst(selected)) {
         sends.stop(k);
         sends.removeRow(k);
+        dbcRows.removeAt(k);
         view->removeRow(k);
     }
 }
@@ -151,7 +309,10 @@ std::optional<SendListRow> SendListWindow::readRow(int k)
         status->setText(tr("第%1行：%2").arg(k + 1).arg(why));
         return std::nullopt;
     };
-    SendListRow row;
+    const bool ofDbc = !dbcRows.at(k).dbcMessage.isEmpty();
+    if (ofDbc && !encodeDbcRow(k))
+        return std::nullopt;
+    SendListRow row = dbcRows.at(k);
     row.enabled = checked(view, k, Enabled);
     const bool extended = checked(view, k, Extended);
     const bool remote = checked(view, k, Remote);

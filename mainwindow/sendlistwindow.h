@@ -8,12 +8,15 @@
 
 #include <optional>
 
+class DbcDatabase;
 class HubSession;
+class QComboBox;
 class QLabel;
 class QTableWidget;
 
 // The send list's window: one row per frame sent periodically, each enabled,
-// started and stopped on its own or all together.
+// started and stopped on its own or all together. A row is a frame's bytes,
+// or a DBC message whose signals the table under the list sets.
 class SendListWindow : public QWidget
 {
     Q_OBJECT
@@ -34,14 +37,32 @@ public:
     void startAll();
     void stopAll();
 
+    // The DBC files' messages that rows can be made of; not owned.
+    void setDbc(const DbcDatabase &database);
+    // The messages offered, again: the files changed.
+    void refreshDbcMessages();
+    // A row of the DBC message chosen, its signals at their initial values.
+    void addDbcRow();
+    QTableWidget *signalTable() const { return signalView; }
+
 private:
+    enum SignalColumn { SignalName, SignalValue, SignalUnit, SignalRange, SignalColumnCount };
+    void showRowSignals();
+    void takeSignalValue(int signalRow, int column);
+    // The row's Data cell from its signals; false after saying why.
+    bool encodeDbcRow(int k);
     // The row's frame as typed, or nothing after saying why in the window.
     std::optional<SendListRow> readRow(int k);
     void refreshCounts();
     QList<int> selectedRows() const;
 
     SendList sends;
+    const DbcDatabase *dbc = nullptr;
+    // Per row of the table: its DBC message and signal values, if it is one.
+    QList<SendListRow> dbcRows;
     QTableWidget *view = nullptr;
+    QComboBox *dbcMessages = nullptr;
+    QTableWidget *signalView = nullptr;
     QLabel *status = nullptr;
     QTimer refresh;
 };

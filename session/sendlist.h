@@ -5,6 +5,8 @@
 
 #include <QList>
 #include <QObject>
+#include <QPair>
+#include <QString>
 #include <QTimer>
 
 #include <functional>
@@ -19,6 +21,10 @@ struct SendListRow
     int periodMs = 100;
     int count = 0; // sends before it stops; 0: until stopped
     bool enabled = true;
+    // A row of a DBC message: its name and its signals' values as typed, of
+    // which `frame` was encoded. Empty for a row of the frame's own bytes.
+    QString dbcMessage;
+    QList<QPair<QString, QString>> dbcSignals;
 };
 
 // Frames sent periodically, each row on its own schedule kept on the clock:

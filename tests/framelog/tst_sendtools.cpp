@@ -4,6 +4,8 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -35,6 +37,7 @@ private slots:
     void sendList_rowSendsItsFramesAndStops();
     void sendList_badRowIsRefused_data();
     void sendList_badRowIsRefused();
+    void sendList_dbcRowSendsItsSignals();
     void replay_playsTheLogPausesAndStops();
 
 private:
@@ -103,6 +106,57 @@ void SendToolsTest::sendList_badRowIsRefused()
     setCell(w, column, text);
     w->startAll();
     QCOMPARE(w->findChild<QLabel *>(QStringLiteral("sendListStatus"))->text(), message);
+    QVERIFY(!w->list().isRunning(0));
+    QVERIFY(f->hub.staysSilent());
+}
+
+// A row of a DBC message: its ID and data come of the message, its signals
+// are typed in the table under the list, and it is sent on the file's cycle
+// time like any row; a value out of range is refused with the range.
+void SendToolsTest::sendList_dbcRowSendsItsSignals()
+{
+    QTemporaryDir dir;
+    QFile dbc(dir.filePath(QStringLiteral("car.dbc")));
+    QVERIFY(dbc.open(QIODevice::WriteOnly));
+    dbc.write("BO_ 1275 Engine: 4 Ecu\n"
+              " SG_ Speed : 0|16@1+ (0.1,0) [0|6000] \"km/h\" Dash\n"
+              " SG_ Mode : 16|8@1+ (1,0) [0|3] \"\" Dash\n"
+              " SG_ Counter : 24|8@1+ (1,0) [0|255] \"\" Dash\n"
+              "VAL_ 1275 Mode 0 \"Off\" 2 \"Run\";\n"
+              "BA_ \"GenMsgCycleTime\" BO_ 1275 20;\n"
+              "BA_ \"GenSigStartValue\" SG_ 1275 Counter 7;\n");
+    dbc.close();
+    SendListWindow *w = f->window.sendListWindow();
+    auto *add = w->findChild<QPushButton *>(QStringLiteral("sendListAddDbc"));
+    QVERIFY(!add->isEnabled());
+    QVERIFY(f->window.loadDbc(dbc.fileName()));
+    QVERIFY(add->isEnabled());
+    QCOMPARE(w->findChild<QComboBox *>(QStringLiteral("sendListDbcMessage"))->currentText(), QStringLiteral("Engine"));
+    add->click();
+    QCOMPARE(w->table()->item(0, SendListWindow::Id)->text(), QStringLiteral("4FB"));
+    QCOMPARE(w->table()->item(0, SendListWindow::Period)->text(), QStringLiteral("20"));
+    QCOMPARE(w->table()->item(0, SendListWindow::Data)->text(), QStringLiteral("00 00 00 07"));
+    QTableWidget *signalRows = w->signalTable();
+    QCOMPARE(signalRows->rowCount(), 3);
+    QCOMPARE(signalRows->item(0, 0)->text(), QStringLiteral("Speed"));
+    QCOMPARE(signalRows->item(0, 3)->text(), QStringLiteral("[0, 6000]"));
+    signalRows->item(0, 1)->setText(QStringLiteral("88.5"));
+    signalRows->item(1, 1)->setText(QStringLiteral("Run"));
+    QCOMPARE(w->table()->item(0, SendListWindow::Data)->text(), QStringLiteral("75 03 02 07"));
+
+    setCell(w, SendListWindow::Count, QStringLiteral("2"));
+    w->startAll();
+    const QByteArray frame = frameTo(0x4fb, 0x01, "75030207");
+    QCOMPARE(f->hub.waitForWritten(int(frame.size()) * 2), frame + frame);
+    QTRY_VERIFY(!w->list().isRunning(0));
+    QCOMPARE(w->list().row(0).dbcMessage, QStringLiteral("Engine"));
+    QCOMPARE(w->list().row(0).dbcSignals.size(), 2);
+
+    signalRows->item(0, 1)->setText(QStringLiteral("6000.5"));
+    auto *status = w->findChild<QLabel *>(QStringLiteral("sendListStatus"));
+    QCOMPARE(status->text(), QStringLiteral("第1行：Speed：6000.5超出范围[0, 6000]"));
+    w->startAll();
+    QCOMPARE(status->text(), QStringLiteral("第1行：Speed：6000.5超出范围[0, 6000]"));
     QVERIFY(!w->list().isRunning(0));
     QVERIFY(f->hub.staysSilent());
 }
