@@ -41,6 +41,37 @@
     </message>
 </context>
 <context>
+    <name>DbcEncode</name>
+    <message>
+        <source>%1超出范围[%2, %3]</source>
+        <translation>%1 is out of the range [%2, %3]</translation>
+    </message>
+    <message>
+        <source>“%1”不是数</source>
+        <translation>“%1” is not a number</translation>
+    </message>
+    <message>
+        <source>“%1”既不是数也不是%2的值名称</source>
+        <translation>“%1” is neither a number nor a value name of %2</translation>
+    </message>
+    <message>
+        <source>%1的系数为0</source>
+        <translation>the factor of %1 is 0</translation>
+    </message>
+    <message>
+        <source>%1中没有信号%2</source>
+        <translation>%1 has no signal %2</translation>
+    </message>
+    <message>
+        <source>%1超出%2的%3字节</source>
+        <translation>%1 runs past the %3 bytes of %2</translation>
+    </message>
+    <message>
+        <source>%1不在复用器的这个值下</source>
+        <translation>%1 is not sent for this multiplexor value</translation>
+    </message>
+</context>
+<context>
     <name>DbcParser</name>
     <message>
         <source>名称</source>
@@ -105,6 +136,46 @@
     <message>
         <source>%1 第%2行第%3列：应为%4</source>
         <translation>%1 line %2, column %3: expected %4</translation>
+    </message>
+    <message>
+        <source>29位的扩展ID</source>
+        <translation>an extended ID of 29 bits</translation>
+    </message>
+    <message>
+        <source>11位的标准ID（扩展ID另加0x80000000）</source>
+        <translation>a standard ID of 11 bits (an extended ID has 0x80000000 added)</translation>
+    </message>
+    <message>
+        <source>复用值</source>
+        <translation>a multiplexor value</translation>
+    </message>
+    <message>
+        <source>信号名称</source>
+        <translation>a signal name</translation>
+    </message>
+    <message>
+        <source>数或字符串</source>
+        <translation>a number or a string</translation>
+    </message>
+    <message>
+        <source>BO_、SG_、BU_、EV_或值</source>
+        <translation>BO_, SG_, BU_, EV_ or a value</translation>
+    </message>
+    <message>
+        <source>“0”、“1”或“2”</source>
+        <translation>“0”, “1” or “2”</translation>
+    </message>
+    <message>
+        <source>，跳过“%1”</source>
+        <translation>, skipped “%1”</translation>
+    </message>
+    <message>
+        <source>文件中没有报文</source>
+        <translation>the file holds no message</translation>
+    </message>
+    <message>
+        <source>%1位的信号</source>
+        <translation>a signal of %1 bits</translation>
     </message>
 </context>
 <context>
@@ -1394,6 +1465,30 @@ font: 87 9pt &quot;Arial Black&quot;;</translation>
         <source>次数应为0（不限）或正数</source>
         <translation>The count is 0 (no limit) or a positive number</translation>
     </message>
+    <message>
+        <source>信号</source>
+        <translation>Signal</translation>
+    </message>
+    <message>
+        <source>值</source>
+        <translation>Value</translation>
+    </message>
+    <message>
+        <source>单位</source>
+        <translation>Unit</translation>
+    </message>
+    <message>
+        <source>范围</source>
+        <translation>Range</translation>
+    </message>
+    <message>
+        <source>添加DBC报文行</source>
+        <translation>Add DBC message row</translation>
+    </message>
+    <message>
+        <source>第%1行：DBC文件中没有报文%2</source>
+        <translation>Row %1: the DBC files have no message %2</translation>
+    </message>
 </context>
 <context>
     <name>SignalModel</name>
@@ -1605,6 +1700,18 @@ font: 87 9pt &quot;Arial Black&quot;;</translation>
     <message>
         <source>CSV 文件 (*.csv);;所有文件 (*)</source>
         <translation>CSV files (*.csv);;All files (*)</translation>
+    </message>
+    <message>
+        <source>DBC：跳过%1处…</source>
+        <translation>DBC: %1 skipped…</translation>
+    </message>
+    <message>
+        <source>DBC 警告</source>
+        <translation>DBC warnings</translation>
+    </message>
+    <message>
+        <source>DBC 文件中有%1处读不懂，已跳过，其余照常载入。</source>
+        <translation>%1 statements of the DBC files could not be read and were skipped; the rest loaded.</translation>
     </message>
 </context>
 <context>
