@@ -35,7 +35,8 @@ LogDecoding decodeLogSignals(QIODevice &in, const LogFormat &format, const DbcDa
         row.id = frame.id;
         row.extended = frame.extended;
         row.message = message->name;
-        row.decoded = decodeSignals(*message, reinterpret_cast<const quint8 *>(frame.data.constData()), frame.length());
+        decodeSignalsInto(row.decoded, *message, reinterpret_cast<const quint8 *>(frame.data.constData()),
+                          frame.length());
         writer.append(batch, row);
         ++result.frames;
         if (batch.size() >= BatchBytes) {

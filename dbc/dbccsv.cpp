@@ -201,6 +201,16 @@ const DbcCsvWriter::SignalFields &DbcCsvWriter::fieldsOf(const DbcSignal &s)
     return cache.emplace(&s, std::move(f)).first->second;
 }
 
+// Texts shared by many rows (message names, value texts) are found by the
+// data they share, and converted once.
+const QByteArray &DbcCsvWriter::textField(const QString &text)
+{
+    auto found = texts.find(text.constData());
+    if (found == texts.end())
+        found = texts.emplace(text.constData(), fieldBytes(text)).first;
+    return found->second;
+}
+
 void DbcCsvWriter::append(QByteArray &out, const DbcCsvRow &row)
 {
     char head[NumberRoom + 16];
@@ -208,25 +218,33 @@ void DbcCsvWriter::append(QByteArray &out, const DbcCsvRow &row)
     *h++ = ',';
     h = putHexId(h, row.id, row.extended ? 8 : 3);
     *h++ = ',';
-    const QByteArray message = fieldBytes(row.message) + ',';
-    const qsizetype headSize = qsizetype(h - head) + message.size();
+    const qsizetype headSize = qsizetype(h - head);
+    const QByteArray &message = textField(row.message);
+    static const SignalFields none;
+    // Room for every row first: the array grows once a frame.
+    qsizetype room = 0;
     for (const DecodedSignal &d : row.decoded) {
-        static const SignalFields none;
         const SignalFields &f = d.signal ? fieldsOf(*d.signal) : none;
-        const QByteArray text = d.valueText.isEmpty() ? QByteArray() : fieldBytes(d.valueText);
-        const qsizetype start = out.size();
-        out.resize(start + headSize + f.name.size() + f.unit.size() + text.size() + RowRoom);
-        char *p = out.data() + start;
-        std::memcpy(p, head, size_t(h - head));
-        p = put(p + (h - head), message);
+        room += headSize + message.size() + f.name.size() + f.unit.size() + RowRoom
+            + (d.valueText.isEmpty() ? 0 : textField(d.valueText).size());
+    }
+    const qsizetype start = out.size();
+    out.resize(start + room);
+    char *p = out.data() + start;
+    for (const DecodedSignal &d : row.decoded) {
+        const SignalFields &f = d.signal ? fieldsOf(*d.signal) : none;
+        std::memcpy(p, head, size_t(headSize));
+        p = put(p + headSize, message);
+        *p++ = ',';
         p = put(p, f.name);
         p = d.signal ? putValue(p, d, f.decimals) : p;
         p = put(p, f.unit);
-        p = put(p, text);
+        if (!d.valueText.isEmpty())
+            p = put(p, textField(d.valueText));
         *p++ = '\r';
         *p++ = '\n';
-        out.resize(qsizetype(p - out.constData()));
     }
+    out.resize(qsizetype(p - out.constData()));
 }
 
 QByteArray dbcCsvHeader()

@@ -40,7 +40,8 @@ QByteArray dbcCsvHeader();
 void appendDbcCsvRows(QByteArray &out, const DbcCsvRow &row);
 
 // The same, for many frames of one database: each signal's fields are
-// made once. Keeps pointers to the signals: one writer per database state.
+// made once. Keeps pointers to the signals and to the data of their texts:
+// one writer per database state.
 class DbcCsvWriter
 {
 public:
@@ -51,7 +52,9 @@ public:
 private:
     struct SignalFields;
     const SignalFields &fieldsOf(const DbcSignal &signal);
+    const QByteArray &textField(const QString &text);
     std::unordered_map<const DbcSignal *, SignalFields> cache;
+    std::unordered_map<const QChar *, QByteArray> texts; // by the data of the database's strings
 };
 
 #endif // DBCCSV_H

@@ -161,12 +161,18 @@ QVector<DecodedSignal> decodeSignals(const DbcMessage &message, const quint8 *da
 {
     QVector<DecodedSignal> decoded;
     decoded.reserve(message.signalList.size());
+    decodeSignalsInto(decoded, message, data, length);
+    return decoded;
+}
+
+void decodeSignalsInto(QVector<DecodedSignal> &decoded, const DbcMessage &message, const quint8 *data, int length)
+{
+    decoded.resize(0);
     for (int i = 0; i < message.signalList.size(); ++i) {
         const DbcSignal &s = message.signalList.at(i);
         if (s.multiplex != DbcSignal::Multiplex::Multiplexed || present(message, i, data, length))
             decoded.append(decodeOne(s, data, length));
     }
-    return decoded;
 }
 
 QString formatSignalValue(const DecodedSignal &decoded, bool withUnit)

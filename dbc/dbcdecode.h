@@ -42,6 +42,8 @@ bool signalPresent(const DbcMessage &message, int index, const quint8 *data, int
 // signals whose values their multiplexor has are listed, and only the
 // multiplexor (as missing) when the multiplexor itself is missing.
 QVector<DecodedSignal> decodeSignals(const DbcMessage &message, const quint8 *data, int length);
+// The same into `decoded`, whose room is used again: for many frames.
+void decodeSignalsInto(QVector<DecodedSignal> &decoded, const DbcMessage &message, const quint8 *data, int length);
 
 // The physical value as the user reads it: "872.125 rpm", with as many
 // decimals as the factor and offset give, or 9 significant digits where they

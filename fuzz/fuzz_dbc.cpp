@@ -44,8 +44,8 @@ bool namesUnique(const DbcMessage &m)
     return true;
 }
 
-// Two signals of one name cannot both be given a value: such messages are
-// left out.
+// Two signals of one name cannot both be given a value, nor can a value that
+// is no unscaled integer pass through text whole: such messages are left out.
 void checkRoundTrip(const DbcMessage &m, const QByteArray &data)
 {
     if (!namesUnique(m))
@@ -55,9 +55,12 @@ void checkRoundTrip(const DbcMessage &m, const QByteArray &data)
     QVector<DbcSignalValue> values;
     for (const DecodedSignal &d : first) {
         formatSignalValue(d);
-        if (!d.missing && !d.outOfRange && d.signal->length <= 32 && d.signal->factor == 1 && d.signal->offset == 0
-            && d.signal->valueType == DbcSignal::ValueType::Integer)
-            values.append({d.signal->name, QString::number(d.signal->isSigned ? d.raw : qint64(d.rawBits))});
+        // Signals may overlap: a signal left out would be written over the
+        // others at its initial value, so every one must be given.
+        if (d.missing || d.outOfRange || d.signal->length > 32 || d.signal->factor != 1 || d.signal->offset != 0
+            || d.signal->valueType != DbcSignal::ValueType::Integer)
+            return;
+        values.append({d.signal->name, QString::number(d.signal->isSigned ? d.raw : qint64(d.rawBits))});
     }
     const DbcEncoding encoded = encodeMessage(m, values);
     if (!encoded.ok() || encoded.data.size() != m.length)

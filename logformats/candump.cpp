@@ -91,8 +91,76 @@ std::optional<CanFrame> parseFrameText(const QByteArray &body)
     return frame;
 }
 
+namespace {
+
+constexpr int QuickSecondsDigits = 12; // times of the lines read in place: well within 64 bits of microseconds
+
+bool isDecimalDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// The line as candump and our writer write it, read in place for logs of
+// millions of lines: "(seconds.micros) interface ID#DATA", a direction
+// after it or not. Anything else (other decimals, a remote frame, a space
+// too many) is left to the full reading, which also reads these lines the
+// same.
+std::optional<LogEntry> quickLogLine(const QByteArray &text)
+{
+    const char *p = text.constData();
+    const char *const end = p + text.size();
+    if (p == end || *p++ != '(')
+        return std::nullopt;
+    quint64 seconds = 0;
+    const char *digits = p;
+    for (; p != end && isDecimalDigit(*p); ++p)
+        seconds = seconds * 10 + quint64(*p - '0');
+    if (p == digits || p - digits > QuickSecondsDigits || end - p < MicrosDigits + 3 || *p++ != '.')
+        return std::nullopt;
+    quint64 micros = 0;
+    for (int i = 0; i < MicrosDigits; ++i, ++p) {
+        if (!isDecimalDigit(*p))
+            return std::nullopt;
+        micros = micros * 10 + quint64(*p - '0');
+    }
+    if (*p++ != ')' || *p++ != ' ')
+        return std::nullopt;
+    const char *name = p;
+    while (p != end && quint8(*p) > ' ' && *p != '\x7f')
+        ++p;
+    if (p == name || p == end || *p != ' ')
+        return std::nullopt;
+    LogEntry entry;
+    entry.interface = QByteArray(name, int(p - name));
+    const char *frameStart = ++p;
+    while (p != end && *p != ' ')
+        ++p;
+    const char *frameEnd = p;
+    if (p != end) {
+        if (end - p != 2 || (p[1] != 'R' && p[1] != 'T'))
+            return std::nullopt;
+        entry.frame.direction = p[1] == 'T' ? CanFrame::Direction::Sent : CanFrame::Direction::Received;
+    }
+    const char *hash = static_cast<const char *>(std::memchr(frameStart, '#', size_t(frameEnd - frameStart)));
+    if (!hash || hash + 1 == frameEnd || hash[1] == 'R' || hash[1] == 'r')
+        return std::nullopt;
+    const std::optional<CanFrame> parsed =
+        parseFrameText(QByteArray::fromRawData(frameStart, int(frameEnd - frameStart)));
+    if (!parsed)
+        return std::nullopt;
+    const CanFrame::Direction direction = entry.frame.direction;
+    entry.frame = *parsed;
+    entry.frame.direction = direction;
+    entry.frame.timeUs = qint64(seconds * MicrosPerSecond + micros);
+    return entry;
+}
+
+} // namespace
+
 std::optional<LogEntry> parseLogLine(const QByteArray &text)
 {
+    if (std::optional<LogEntry> quick = quickLogLine(text))
+        return quick;
     const QList<QByteArray> fields = text.trimmed().split(' ');
     if (fields.size() < 3 || fields.size() > 4)
         return std::nullopt;
