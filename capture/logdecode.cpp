@@ -15,8 +15,11 @@ LogDecoding decodeLogSignals(QIODevice &in, const LogFormat &format, const DbcDa
 {
     LogDecoding result;
     const std::unique_ptr<LogReader> reader = format.reader(in);
-    QByteArray batch = dbcCsvHeader();
+    // Owned and with room from the start: a batch that began as the header's
+    // literal would be copied at every growth.
+    QByteArray batch;
     batch.reserve(BatchBytes + BatchBytes / 4);
+    batch += dbcCsvHeader();
     DbcCsvRow row;
     DbcCsvWriter writer;
     for (LogReader::Item item = reader->next(); item.kind != LogReader::Item::End; item = reader->next()) {

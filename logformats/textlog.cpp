@@ -14,6 +14,12 @@ constexpr int ShownLength = 256; // bytes
 constexpr int LargestExponent = 10000;
 constexpr qint64 Largest = std::numeric_limits<qint64>::max();
 
+// As QByteArray::trimmed() takes them.
+bool isSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
 bool isDigit(char c)
 {
     return c >= '0' && c <= '9';
@@ -46,11 +52,10 @@ LogReader::Item TextLogReader::next()
 {
     Item item;
     while (!device.atEnd()) {
-        const QByteArray raw = device.readLine();
-        if (raw.isEmpty())
+        if (!readLine())
             break; // a device that fails says atEnd() no more
         ++lineNumber;
-        const QByteArray line = raw.trimmed();
+        const QByteArray line = trimmedLine();
         if (line.isEmpty())
             continue;
         LogEntry entry;
@@ -69,6 +74,39 @@ LogReader::Item TextLogReader::next()
         }
     }
     return item;
+}
+
+// Into a buffer kept from line to line, grown for a long one: a log of
+// millions of lines allocates once a line, for the line it hands on.
+bool TextLogReader::readLine()
+{
+    constexpr qsizetype FirstRoom = 256;
+    if (buffer.size() < FirstRoom)
+        buffer.resize(FirstRoom);
+    qsizetype got = 0;
+    for (;;) {
+        const qint64 n = device.readLine(buffer.data() + got, qint64(buffer.size() - got));
+        if (n <= 0)
+            return got > 0;
+        got += qsizetype(n);
+        if (buffer[got - 1] == '\n' || device.atEnd())
+            break;
+        if (buffer.size() - got < 2)
+            buffer.resize(buffer.size() * 2);
+    }
+    length = got;
+    return true;
+}
+
+QByteArray TextLogReader::trimmedLine() const
+{
+    const char *begin = buffer.constData();
+    const char *end = begin + length;
+    while (begin < end && isSpace(*begin))
+        ++begin;
+    while (end > begin && isSpace(end[-1]))
+        --end;
+    return QByteArray(begin, int(end - begin));
 }
 
 bool TextLogReader::rewind()

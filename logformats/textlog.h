@@ -31,8 +31,13 @@ protected:
     virtual void restart() = 0;
 
 private:
+    bool readLine();
+    QByteArray trimmedLine() const;
+
     QIODevice &device;
     int lineNumber = 0;
+    QByteArray buffer;  // the line read last, in its first `length` bytes
+    qsizetype length = 0;
 };
 
 // The blank-separated fields of a line.
