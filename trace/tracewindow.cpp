@@ -136,6 +136,7 @@ void TraceWindow::buildLayout()
     bar->addWidget(loadDbcButton);
     bar->addWidget(exportSignalsButton);
     auto *split = new QSplitter(Qt::Vertical, this);
+    split->setObjectName(QStringLiteral("traceSplitter"));
     split->addWidget(trace);
     split->addWidget(signalPane);
     split->addWidget(ids);
