@@ -152,8 +152,8 @@ void LanguageTest::widget_showsLanguageText_data()
         << "                                       CAN hub settings";
     QTest::newRow("status bar, port") << "statusPort" << "未连接" << "Not connected";
     QTest::newRow("status bar, display") << "statusDisplay" << "显示：开" << "Display: on";
-    QTest::newRow("status bar, traffic") << "statusTraffic" << "接收 0 帧，发送 0 帧，0 帧/秒，校验错 0，丢弃 0 字节"
-                                         << "Received 0 frames, sent 0, 0 frames/s, 0 damaged, dropped 0 bytes";
+    QTest::newRow("status bar, traffic") << "statusTraffic" << "接收 0 帧，发送 0 帧，0.0 帧/秒，校验错 0，丢弃 0 字节"
+                                         << "Received 0 frames, sent 0, 0.0 frames/s, 0 damaged, dropped 0 bytes";
 }
 
 void LanguageTest::widget_showsLanguageText()
