@@ -8,6 +8,7 @@
 #include "trace/overviewmodel.h"
 #include "trace/signalmodel.h"
 #include "trace/tracemodel.h"
+#include "widgets/columnfit.h"
 #include "widgets/dialogs.h"
 #include "widgets/steadyscrollbar.h"
 
@@ -47,10 +48,6 @@ constexpr int SignalShare = 1;
 constexpr int ByteColumnChars = 4;
 constexpr int InfoRefreshMs = 1000; // milliseconds
 
-void setColumnChars(QTableView *view, int column, int chars)
-{
-    view->setColumnWidth(column, view->fontMetrics().horizontalAdvance(QLatin1Char('0')) * chars + 8);
-}
 
 // Hex digits, names and Chinese labels need no shaping; a repaint of a
 // followed trace lays out every cell it shows.
@@ -170,7 +167,7 @@ void TraceWindow::configureViews()
     trace->setModel(model);
     fixRows(trace);
     for (int c = 0; c < TraceColumnCount; ++c)
-        setColumnChars(trace, c, TraceColumnChars[c]);
+        fitColumn(*trace, c, TraceColumnChars[c], TraceModel::fixedTexts(c));
     trace->horizontalHeader()->setStretchLastSection(true);
     // Followed, the trace grows at its bottom while the slider stays put.
     useSteadyVerticalBar(*trace);
@@ -180,12 +177,12 @@ void TraceWindow::configureViews()
     ids->setSortingEnabled(true);
     ids->sortByColumn(OverviewIdColumn, Qt::AscendingOrder);
     for (int c = 0; c < OverviewColumnCount; ++c)
-        setColumnChars(ids, c, c < OverviewFirstByteColumn ? OverviewColumnChars[c] : ByteColumnChars);
+        fitColumn(*ids, c, c < OverviewFirstByteColumn ? OverviewColumnChars[c] : ByteColumnChars);
 
     signalPane->setModel(signalRows);
     fixRows(signalPane);
     for (int c = 0; c < SignalColumnCount; ++c)
-        setColumnChars(signalPane, c, SignalColumnChars[c]);
+        fitColumn(*signalPane, c, SignalColumnChars[c]);
     signalPane->horizontalHeader()->setStretchLastSection(true);
     connect(trace->selectionModel(), &QItemSelectionModel::currentRowChanged, this, &TraceWindow::showSelectedSignals);
     showDbcState();
