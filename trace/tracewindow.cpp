@@ -215,10 +215,11 @@ void TraceWindow::showSelectedSignals()
     signalRows->showFrame(database.message(record.id, record.has(TraceRecord::Extended)), record);
 }
 
-// Times as the trace shows them: seconds since the port was opened.
+// Times as the trace shows them, seconds since the port was opened, and as
+// the log export writes them, the wall clock.
 bool TraceWindow::exportSignals(const QString &path, QString *reason)
 {
-    QByteArray out = dbcCsvHeader();
+    QByteArray out = dbcCsvHeader(true);
     int frames = 0;
     for (int row = 0, n = model->rowCount(); row < n; ++row) {
         const quint64 serial = model->serialAt(row);
@@ -230,6 +231,7 @@ bool TraceWindow::exportSignals(const QString &path, QString *reason)
             continue;
         DbcCsvRow csv;
         csv.timeUs = r.timeUs - store.originUs(serial);
+        csv.wallClockUs = r.timeUs;
         csv.id = r.id;
         csv.extended = r.has(TraceRecord::Extended);
         csv.message = message->name;
