@@ -99,7 +99,10 @@ bool WindowSettings::save(MainWindow &window)
     QSettings &out = settings.edit();
     saveWindowPlace(out, MainGroup, window);
     out.setValue(FolderKey, window.lastUsedFolder());
-    out.setValue(DbcKey, window.frameCapture().dbcPaths());
+    // A file restored and named again with --dbc is loaded twice: kept once.
+    QStringList dbcFiles = window.frameCapture().dbcPaths();
+    dbcFiles.removeDuplicates();
+    out.setValue(DbcKey, dbcFiles);
     // A tool window this run did not make leaves nothing: a run that
     // started clean leaves what it showed, as any other run.
     const auto saveTool = [&out](const QString &group, const auto *tool, auto saveState) {
@@ -112,6 +115,7 @@ bool WindowSettings::save(MainWindow &window)
     saveTool(TraceGroup, existing<TraceWindow>(window, "traceWindow"), saveTraceState);
     saveTool(SendListGroup, existing<SendListWindow>(window, "sendListWindow"), saveSendListState);
     saveTool(ReplayGroup, existing<ReplayWindow>(window, "replayWindow"), saveReplayState);
+    // The plot window's state goes here and in restoreTools() as the others'.
     return settings.write();
 }
 

@@ -120,6 +120,7 @@ void WindowSettingsTest::restart_everythingAsLeft()
         FileDialogAnswer dbc(first.dialogs, QStringLiteral(DEMO_DBC));
         first.find<QPushButton>(trace, "traceLoadDbc")->click();
         QVERIFY(dbc.answered);
+        QVERIFY(first.window.loadDbc(QStringLiteral(DEMO_DBC))); // named again, as with --dbc
         first.find<QLineEdit>(trace, "traceFilter")->setText(QStringLiteral("123 rx"));
         trace->setGeometry(QRect(700, 100, 800, 500));
         traceGeometry = trace->geometry();
