@@ -152,8 +152,9 @@ bool applyRequestedBaud(MainWindow &window, const QCommandLineParser &parser)
 
 void addRestoreOption(QCommandLineParser &parser)
 {
-    parser.addOption({NoRestoreOption, QCoreApplication::translate(
-                                           "CommandLine", "不恢复上次退出时的窗口、工具窗口和 DBC 文件，从默认设置开始。")});
+    parser.addOption(
+        {NoRestoreOption,
+         QCoreApplication::translate("CommandLine", "不恢复上次退出时的窗口、工具窗口和 DBC 文件，从默认设置开始。")});
 }
 
 void restoreSettings(WindowSettings &settings, MainWindow &window, const QCommandLineParser &parser)
@@ -192,7 +193,10 @@ LanguageChoice chosenLanguage(WindowSettings &settings)
         settings.setLanguageCode(*asked);
         return chosenLanguage();
     }
-    if (args.contains(QLatin1String("--") + NoRestoreOption) || settings.languageCode().isEmpty())
+    // Qt's parser takes -no-restore as --no-restore.
+    const bool noRestore =
+        args.contains(QLatin1String("--") + NoRestoreOption) || args.contains(QLatin1String("-") + NoRestoreOption);
+    if (noRestore || settings.languageCode().isEmpty())
         return chosenLanguage();
     return chooseLanguage({args.value(0), QLatin1String("--") + LanguageOption, settings.languageCode()})
         .value_or(LanguageChoice{});

@@ -16,7 +16,7 @@ double RateMeter::rate() const
     if (samples.size() < 2 || samples.back().ms <= samples.front().ms)
         return 0;
     return double(samples.back().count - samples.front().count) * 1000.0
-           / double(samples.back().ms - samples.front().ms);
+        / double(samples.back().ms - samples.front().ms);
 }
 
 QString RateMeter::text(double rate)

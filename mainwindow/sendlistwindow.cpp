@@ -125,10 +125,10 @@ int SendListWindow::startWidth() const
 {
     const QMargins margins = layout()->contentsMargins();
     const int rowNumbers = view->fontMetrics().horizontalAdvance(QStringLiteral("000")) + CellPaddingPx;
-    const int table = view->horizontalHeader()->length() + rowNumbers
-                      + view->verticalScrollBar()->sizeHint().width() + 2 * view->frameWidth();
+    const int table = view->horizontalHeader()->length() + rowNumbers + view->verticalScrollBar()->sizeHint().width()
+        + 2 * view->frameWidth();
     return std::max(table, layout()->sizeHint().width() - margins.left() - margins.right()) + margins.left()
-           + margins.right();
+        + margins.right();
 }
 
 void SendListWindow::addRow()

@@ -12,8 +12,10 @@ namespace {
 
 // The replay's options by their widgets' names, each stored under its name.
 const char *const TextFields[] = {"replayPath", "replayIds"};
-const char *const CheckBoxes[] = {"replayFastest", "replayLoop", "replayHubCan0", "replayHubCan1",
-                                  "replayHubCan2", "replayHubCan3", "replayHubCan4"};
+// clang-format off
+const char *const CheckBoxes[] = {"replayFastest", "replayLoop",
+                                  "replayHubCan0", "replayHubCan1", "replayHubCan2", "replayHubCan3", "replayHubCan4"};
+// clang-format on
 
 QString key(const char *name)
 {

@@ -55,7 +55,6 @@ void restoreTraceState(const QSettings &settings, TraceWindow &window)
     bool ok = false;
     const int sortColumn = settings.value(OverviewSortKey).toInt(&ok);
     if (ok && sortColumn >= 0 && sortColumn < window.overviewView()->horizontalHeader()->count())
-        window.overviewView()->sortByColumn(sortColumn, settings.value(OverviewOrderKey).toBool()
-                                                            ? Qt::DescendingOrder
-                                                            : Qt::AscendingOrder);
+        window.overviewView()->sortByColumn(
+            sortColumn, settings.value(OverviewOrderKey).toBool() ? Qt::DescendingOrder : Qt::AscendingOrder);
 }

@@ -48,7 +48,6 @@ constexpr int SignalShare = 1;
 constexpr int ByteColumnChars = 4;
 constexpr int InfoRefreshMs = 1000; // milliseconds
 
-
 // Hex digits, names and Chinese labels need no shaping; a repaint of a
 // followed trace lays out every cell it shows.
 void fixRows(QTableView *view)
