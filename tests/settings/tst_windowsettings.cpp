@@ -19,6 +19,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QSettings>
 #include <QSpinBox>
 #include <QSplitter>
@@ -113,7 +114,10 @@ void WindowSettingsTest::restart_everythingAsLeft()
     {
         Run first;
         QVERIFY(!first.existingTrace());
-        first.window.setGeometry(QRect(60, 40, 1300, 820));
+        // Moved and grown, inside the screen whatever its size.
+        const QRect screen = first.window.screen()->availableGeometry();
+        const QSize grown = (first.window.size() + QSize(40, 30)).boundedTo(screen.size() - QSize(80, 80));
+        first.window.setGeometry(QRect(screen.topLeft() + QPoint(40, 30), grown));
 
         TraceWindow *trace = first.window.traceWindow();
         first.window.showTrace();

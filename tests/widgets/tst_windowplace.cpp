@@ -75,7 +75,9 @@ void WindowPlaceTest::toolWindows_openBesideTheMainWindow()
     const QSize margins = frame.size() - shown->size();
     QVERIFY2(qAbs(frame.x() - place.x()) <= margins.width() && qAbs(frame.y() - place.y()) <= margins.height(),
              qPrintable(QStringLiteral("at %1,%2, not %3,%4").arg(frame.x()).arg(frame.y()).arg(place.x()).arg(place.y())));
-    QVERIFY(frame.topLeft() != QPoint(0, 0));
+    // Only a screen too small for the two side by side leaves the corner.
+    if (available.width() >= window.frameGeometry().width() + frame.width())
+        QVERIFY(frame.topLeft() != QPoint(0, 0));
 
     // Moved by the user, closed and opened again: where the user put it.
     const QPoint moved = frame.topLeft() + QPoint(7, 9);
