@@ -3,6 +3,7 @@
 #include "session/hubsession.h"
 #include "session/wallclock.h"
 
+#include <QFileInfo>
 #include <QMetaMethod>
 
 Capture::Capture(HubSession &session, Trace trace, QObject *parent)
@@ -71,6 +72,7 @@ bool Capture::loadDbc(const QString &path, QString *reason)
     database.add(load.database);
     for (const DbcError &w : load.warnings)
         warnings.append(w.text());
+    dbcFiles << QFileInfo(path).absoluteFilePath();
     emit dbcChanged();
     return true;
 }

@@ -8,6 +8,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 
 class HubSession;
@@ -50,6 +51,8 @@ public:
     const DbcDatabase &dbc() const { return database; }
     // Of every file taken, in order: one line each, as DbcError::text().
     const QStringList &dbcWarnings() const { return warnings; }
+    // The files loaded, as absolute paths in the order they were loaded.
+    const QStringList &dbcPaths() const { return dbcFiles; }
 
     // Records every frame on the line from now on, in the format of the
     // file's suffix; false with *reason when the file cannot be written.
@@ -87,6 +90,7 @@ private:
     TraceStore store;
     DbcDatabase database;
     QStringList warnings;
+    QStringList dbcFiles;
     FrameRecorder frameRecorder;
     quint64 received = 0;
     quint64 sent = 0;

@@ -12,7 +12,7 @@ constexpr int ExactDecimalDigits = 15; // that every double holds: raw * factor 
 constexpr int MaxStepDecimals = 9;     // of a factor or offset written as a decimal fraction
 constexpr double ExactIntegerLimit = 9007199254740992.0; // 2^53
 constexpr double PowersOfTen[MaxStepDecimals + 1] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
-constexpr int RowRoom = 2 * NumberRoom + 8; // a row's time, ID, value and separators, beyond its texts
+constexpr int RowRoom = 3 * NumberRoom + 8; // a row's time, ID, value, wall clock and separators, beyond its texts
 
 // A field as RFC 4180 wants it, in UTF-8.
 QByteArray fieldBytes(const QString &field)
@@ -241,15 +241,20 @@ void DbcCsvWriter::append(QByteArray &out, const DbcCsvRow &row)
         p = put(p, f.unit);
         if (!d.valueText.isEmpty())
             p = put(p, textField(d.valueText));
+        if (row.wallClockUs) {
+            *p++ = ',';
+            p = putTime(p, *row.wallClockUs);
+        }
         *p++ = '\r';
         *p++ = '\n';
     }
     out.resize(qsizetype(p - out.constData()));
 }
 
-QByteArray dbcCsvHeader()
+QByteArray dbcCsvHeader(bool withWallClock)
 {
-    return QByteArrayLiteral("time,id,message,signal,value,unit,text\r\n");
+    return withWallClock ? QByteArrayLiteral("time,id,message,signal,value,unit,text,wallclock\r\n")
+                         : QByteArrayLiteral("time,id,message,signal,value,unit,text\r\n");
 }
 
 void appendDbcCsvRows(QByteArray &out, const DbcCsvRow &row)

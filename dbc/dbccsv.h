@@ -11,8 +11,13 @@
 // The value is the physical value with every digit it holds, not the
 // display's rounding: the raw integer of a signal without factor and offset,
 // the shortest text of a float or double value that reads back as it, the
-// multiple of a decimal factor it is, else 15 significant digits. The text is the value's VAL_ text or nothing; a
-// missing signal has an empty value.
+// multiple of a decimal factor it is, else 15 significant digits. The text
+// is the value's VAL_ text or nothing; a missing signal has an empty value.
+// Where `time` counts from another start than the epoch, a last column
+// `wallclock` gives the frame's wall-clock time too, as log files hold it:
+//
+//   time,id,message,signal,value,unit,text,wallclock
+//   2.500000,123,Short,First,-41,degC,,1767175200.123456
 
 #include "dbc/dbcdecode.h"
 
@@ -20,6 +25,7 @@
 #include <QString>
 #include <QVector>
 
+#include <optional>
 #include <unordered_map>
 
 // One frame of the export. The time is written in seconds with six decimals:
@@ -32,10 +38,13 @@ struct DbcCsvRow
     bool extended = false; // the ID as 8 hex digits, else 3, as candump writes them
     QString message;
     QVector<DecodedSignal> decoded;
+    // Microseconds since the epoch, written in the wallclock column.
+    std::optional<qint64> wallClockUs;
 };
 
-// "time,id,message,signal,value,unit,text" and its line end.
-QByteArray dbcCsvHeader();
+// "time,id,message,signal,value,unit,text", with ",wallclock" for rows that
+// have it, and its line end.
+QByteArray dbcCsvHeader(bool withWallClock = false);
 // The rows of one frame, one for each of its decoded signals, in UTF-8.
 void appendDbcCsvRows(QByteArray &out, const DbcCsvRow &row);
 

@@ -51,6 +51,7 @@ private:
     void takeSignalValue(int signalRow, int column);
     // The row's Data cell from its signals; false after saying why.
     bool encodeDbcRow(int k);
+    int startWidth() const;
     // The row's frame as typed, or nothing after saying why in the window.
     std::optional<SendListRow> readRow(int k);
     void refreshCounts();

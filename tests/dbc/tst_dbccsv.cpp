@@ -64,6 +64,15 @@ void DbcCsvTest::rows_oneSignalEachWithTimeIdAndUnit()
                              "2.500000,123,Short,Later,,,\r\n"
                              "0.000000,124,Fine,Tenths,0.3,V,\r\n"
                              "0.000000,124,Fine,Tenths,0.1,V,\r\n"));
+
+    // Times since another start, with the wall clock in a last column.
+    DbcCsvRow sinceOpen = rowOf(*db.message(0x123, false), 2500000, QByteArray::fromHex("ff"));
+    sinceOpen.wallClockUs = 1767175200000001;
+    QByteArray withWallClock = dbcCsvHeader(true);
+    appendDbcCsvRows(withWallClock, sinceOpen);
+    QCOMPARE(withWallClock, QByteArray("time,id,message,signal,value,unit,text,wallclock\r\n"
+                                       "2.500000,123,Short,First,-41,degC,,1767175200.000001\r\n"
+                                       "2.500000,123,Short,Later,,,,1767175200.000001\r\n"));
 }
 
 void DbcCsvTest::fields_quotedWhereNeeded_data()
