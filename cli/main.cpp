@@ -65,8 +65,10 @@ const CliCommand Commands[] = {
      [](HubCli &cli, const QStringList &args, const QString &) { return cli.applyProfile(args.first()); }},
     {"reset", "", "the hub's system reset", 0, 0, nullptr,
      [](HubCli &cli, const QStringList &, const QString &) { return cli.reset(); }},
-    {"send", "ID#DATA...", "CAN frames to the --to channels (123#1122, 12345678#R);\nwith --dbc FILE: MESSAGE SIGNAL=VALUE...", 1, -1, &framesWrong,
-     [](HubCli &cli, const QStringList &args, const QString &) { return cli.send(args); }, true, true, true, false},
+    {"send", "ID#DATA...",
+     "CAN frames to the --to channels (123#1122, 12345678#R);\nwith --dbc FILE: MESSAGE SIGNAL=VALUE...", 1, -1,
+     &framesWrong, [](HubCli &cli, const QStringList &args, const QString &) { return cli.send(args); }, true, true,
+     true, false},
     {"dump", "", "frames from the hub, one a line (--log: candump -L format)", 0, 0, nullptr,
      [](HubCli &cli, const QStringList &, const QString &) { return cli.dump(); }},
     {"record", "FILE", "frames sent and received to a candump log file", 1, 1, nullptr,
@@ -78,11 +80,15 @@ const CliCommand Commands[] = {
      false, false},
     {"bridge", "slcan", "the hub as an slcan adapter on a pseudo-terminal (--link PATH)", 1, 1, nullptr,
      [](HubCli &cli, const QStringList &args, const QString &link) { return cli.bridge(args.first(), link); }},
-    {"encode", "MESSAGE SIGNAL=VALUE...", "--dbc FILE: the frame ID#DATA of a message's signals, the\nothers at their initial values", 1, -1,
-     nullptr, [](HubCli &, const QStringList &args, const QString &) { return printFrameText(args.first()); }, false,
-     false, true, true},
-    {"decode", "LOG", "--dbc FILE: the signals of a log of any format as CSV\n(time,id,message,signal,value,unit,text)", 1, 1, nullptr,
-     [](HubCli &cli, const QStringList &args, const QString &) { return decodeLog(cli.cliOptions().dbc, args.first()); },
+    {"encode", "MESSAGE SIGNAL=VALUE...",
+     "--dbc FILE: the frame ID#DATA of a message's signals, the\nothers at their initial values", 1, -1, nullptr,
+     [](HubCli &, const QStringList &args, const QString &) { return printFrameText(args.first()); }, false, false,
+     true, true},
+    {"decode", "LOG", "--dbc FILE: the signals of a log of any format as CSV\n(time,id,message,signal,value,unit,text)",
+     1, 1, nullptr,
+     [](HubCli &cli, const QStringList &args, const QString &) {
+         return decodeLog(cli.cliOptions().dbc, args.first());
+     },
      false, false, false, true},
 };
 

@@ -84,8 +84,7 @@ char *putHexId(char *p, quint32 id, int digits)
     return p + digits;
 }
 
-template <typename T>
-char *putShortest(char *p, T value)
+template <typename T> char *putShortest(char *p, T value)
 {
     const auto [end, error] = std::to_chars(p, p + NumberRoom, value);
     return error == std::errc() ? end : p;
@@ -179,8 +178,8 @@ char *putValue(char *p, const DecodedSignal &d, int form)
     }
     if (form >= 0 && std::isfinite(d.physical) && std::fabs(d.physical * PowersOfTen[form]) < ExactIntegerLimit)
         return putFixed(p, d.physical, form);
-    const auto [end, error] = std::to_chars(p, p + NumberRoom, d.physical, std::chars_format::general,
-                                            ExactDecimalDigits);
+    const auto [end, error] =
+        std::to_chars(p, p + NumberRoom, d.physical, std::chars_format::general, ExactDecimalDigits);
     return error == std::errc() ? end : p;
 }
 

@@ -32,8 +32,8 @@ struct DbcSignal
 {
     enum class ByteOrder : quint8 { Intel, Motorola };                // @1, @0
     enum class Multiplex : quint8 { None, Multiplexor, Multiplexed }; // "", M, mN
-    enum class ValueType : quint8 { Integer, Float, Double };       // SIG_VALTYPE_ 0, 1, 2
-    struct Range // of multiplexor values, both included
+    enum class ValueType : quint8 { Integer, Float, Double };         // SIG_VALTYPE_ 0, 1, 2
+    struct Range                                                      // of multiplexor values, both included
     {
         quint64 from = 0;
         quint64 to = 0;

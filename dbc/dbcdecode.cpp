@@ -91,8 +91,8 @@ DecodedSignal decodeOne(const DbcSignal &s, const quint8 *data, int length)
     d.rawBits = *bits;
     d.raw = rawValue(s, d.rawBits);
     const double raw = s.valueType != DbcSignal::ValueType::Integer ? floatValue(s.valueType, d.rawBits)
-        : s.isSigned                                            ? double(d.raw)
-                                                                : double(d.rawBits);
+        : s.isSigned                                                ? double(d.raw)
+                                                                    : double(d.rawBits);
     d.physical = raw * s.factor + s.offset;
     if (!s.valueTexts.isEmpty() && s.valueType == DbcSignal::ValueType::Integer)
         d.valueText = s.valueTexts.value(d.raw);
@@ -182,7 +182,7 @@ QString formatSignalValue(const DecodedSignal &decoded, bool withUnit)
     const DbcSignal &s = *decoded.signal;
     // A float's value has no step to count decimals by.
     const int decimals = s.valueType == DbcSignal::ValueType::Integer ? qMax(decimalsOf(s.factor), decimalsOf(s.offset))
-                                                                       : MaxDecimals + 1;
+                                                                      : MaxDecimals + 1;
     QString text = decimals <= MaxDecimals ? QString::number(decoded.physical, 'f', decimals)
                                            : QString::number(decoded.physical, 'g', MaxDecimals);
     if (withUnit && !s.unit.isEmpty())

@@ -139,8 +139,9 @@ std::optional<quint64> encodeSignalValue(const DbcSignal &s, const QString &valu
             if (t.value() == text)
                 return quint64(t.key()) & lowBits(s.length);
         }
-        *error = s.valueTexts.isEmpty() ? QCoreApplication::translate("DbcEncode", "“%1”不是数").arg(text)
-                                        : QCoreApplication::translate("DbcEncode", "“%1”既不是数也不是%2的值名称").arg(text, s.name);
+        *error = s.valueTexts.isEmpty()
+            ? QCoreApplication::translate("DbcEncode", "“%1”不是数").arg(text)
+            : QCoreApplication::translate("DbcEncode", "“%1”既不是数也不是%2的值名称").arg(text, s.name);
         return std::nullopt;
     }
     // A float signal may carry NaN and the infinities; an integer has none.

@@ -343,7 +343,7 @@ std::optional<double> shortDecimal(const char *begin, const char *end)
 {
     constexpr int MantissaDigits = 15;
     constexpr double PowersOfTen[MantissaDigits + 1] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                                         1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+                                                        1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
     const char *c = begin;
     const bool negative = c < end && *c == '-';
     if (c < end && (*c == '-' || *c == '+'))
@@ -515,7 +515,8 @@ void Parser::recover(const Failure &failure, const char *statement, bool message
             skipToLineEnd();
         }
     }
-    warnings.append(DbcError{fileName, failure.line, failure.column, failure.expected, shortened(statement, skippedEnd)});
+    warnings.append(
+        DbcError{fileName, failure.line, failure.column, failure.expected, shortened(statement, skippedEnd)});
 }
 
 void Parser::finishMessage()
@@ -879,8 +880,8 @@ DbcLoad DbcDatabase::parse(const QByteArray &text, const QString &fileName)
     load.warnings = std::move(parser.warnings);
     if (messages.isEmpty()) {
         load.error = load.warnings.isEmpty()
-                         ? DbcError{fileName, 0, 0, QCoreApplication::translate("DbcParser", "文件中没有报文"), {}}
-                         : load.warnings.first();
+            ? DbcError{fileName, 0, 0, QCoreApplication::translate("DbcParser", "文件中没有报文"), {}}
+            : load.warnings.first();
         load.error->skipped.clear();
         return load;
     }

@@ -19,8 +19,8 @@ QString fromWindows1252(const char *begin, qsizetype size)
     for (qsizetype i = 0; i < size; ++i) {
         const quint8 byte = quint8(begin[i]);
         out[i] = byte >= Windows1252HighFirst && byte <= Windows1252HighLast
-                     ? QChar(Windows1252High[byte - Windows1252HighFirst])
-                     : QChar(byte);
+            ? QChar(Windows1252High[byte - Windows1252HighFirst])
+            : QChar(byte);
     }
     return text;
 }

@@ -36,7 +36,7 @@ private:
 
     QIODevice &device;
     int lineNumber = 0;
-    QByteArray buffer;  // the line read last, in its first `length` bytes
+    QByteArray buffer; // the line read last, in its first `length` bytes
     qsizetype length = 0;
 };
 
