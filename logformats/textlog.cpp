@@ -89,7 +89,7 @@ bool TextLogReader::readLine()
         if (n <= 0)
             return got > 0;
         got += qsizetype(n);
-        if (buffer[got - 1] == '\n' || device.atEnd())
+        if (buffer.at(int(got - 1)) == '\n' || device.atEnd())
             break;
         if (buffer.size() - got < 2)
             buffer.resize(buffer.size() * 2);
