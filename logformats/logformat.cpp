@@ -13,11 +13,11 @@
 namespace {
 
 const LogFormat Formats[] = {
-    {"candump", "log", &candumpReader, &candumpWriter},
-    {"asc", "asc", &ascReader, &ascWriter},
-    {"trc", "trc", &trcReader, &trcWriter},
-    {"csv", "csv", &csvReader, &csvWriter},
-    {"blf", "blf", &blfReader, &blfWriter},
+    {"candump", "log", false, &candumpReader, &candumpWriter},
+    {"asc", "asc", false, &ascReader, &ascWriter},
+    {"trc", "trc", false, &trcReader, &trcWriter},
+    {"csv", "csv", false, &csvReader, &csvWriter},
+    {"blf", "blf", true, &blfReader, &blfWriter},
 };
 const LogFormat &FallbackFormat = Formats[0];
 

@@ -85,6 +85,9 @@ struct LogFormat
 {
     const char *name;   // as --format names it
     const char *suffix; // the file name's, without the dot
+    // Its Unreadable item is the damage that ends the file, lineNumber and
+    // text naming its byte offset, not a line passed over.
+    bool binary;
     std::unique_ptr<LogReader> (*reader)(QIODevice &device);
     std::unique_ptr<LogWriter> (*writer)();
 };

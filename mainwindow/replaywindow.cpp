@@ -170,7 +170,12 @@ bool ReplayWindow::start()
     bar->setRange(0, int(qMin<quint64>(replay->framesTotal(), quint64(INT_MAX))));
     bar->setValue(0);
     startedMs = QDateTime::currentMSecsSinceEpoch();
-    status->setText(skipped.isEmpty() ? QString() : tr("跳过无法读取的行：%1").arg(skipped.join(QLatin1Char(','))));
+    if (skipped.isEmpty())
+        status->setText(QString());
+    else if (replay->format().binary)
+        status->setText(tr("文件从第 %1 字节起无法读取，其后未回放").arg(skipped.first()));
+    else
+        status->setText(tr("跳过无法读取的行：%1").arg(skipped.join(QLatin1Char(','))));
     startButton->setEnabled(false);
     pauseButton->setEnabled(true);
     stopButton->setEnabled(true);

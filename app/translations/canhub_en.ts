@@ -1291,6 +1291,10 @@ font: 87 9pt &quot;Arial Black&quot;;</translation>
         <source>已发送 %1/%2 帧，已用 %3 秒，剩余 %4 秒</source>
         <translation>%1/%2 frames sent, %3 s played, %4 s left</translation>
     </message>
+    <message>
+        <source>文件从第 %1 字节起无法读取，其后未回放</source>
+        <translation>The file cannot be read from byte %1 on; the rest was not replayed</translation>
+    </message>
 </context>
 <context>
     <name>SendListWindow</name>
