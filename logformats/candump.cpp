@@ -80,6 +80,9 @@ std::optional<CanFrame> parseFrameText(const QByteArray &body)
         frame.remote = true;
         if (rest.size() > 2 || (rest.size() == 2 && (rest[1] < '0' || rest[1] > '0' + MaxCanDataBytes)))
             return std::nullopt;
+        // The length asked for is kept as the frame keeps it, in bytes of its own.
+        if (rest.size() == 2)
+            frame.data = QByteArray(rest[1] - '0', '\0');
         return frame;
     }
     if (rest.size() % 2 != 0 || rest.size() > 2 * MaxCanDataBytes)

@@ -90,7 +90,7 @@ void ReplayTest::logLine_data()
     QTest::newRow("candump -L") << QByteArray("(1700000000.000001) vcan0 12345678#AABB\n") << true
                                 << QByteArray("vcan0") << 0x12345678u << hex("aabb") << false;
     QTest::newRow("remote asking for 4") << QByteArray("(1.000000) hub 7FF#R4 R") << true << QByteArray("hub") << 0x7FFu
-                                         << QByteArray() << true;
+                                         << QByteArray(4, '\0') << true;
     QTest::newRow("no data") << QByteArray("(1.000000) can1 001# T") << true << QByteArray("can1") << 0x1u
                              << QByteArray() << false;
     QTest::newRow("standard ID out of range") << QByteArray("(1.000000) can0 800#11") << false << QByteArray() << 0u
