@@ -102,8 +102,12 @@ inline void checkRoundTrip(const LogFormat &format, const std::vector<LogEntry> 
     QBuffer device(&bytes);
     device.open(QIODevice::ReadOnly);
     const Pass again = readThrough(*format.reader(device));
-    if (!again.unreadableLines.empty())
+    if (!again.unreadableLines.empty()) {
+        const QList<QByteArray> lines = bytes.split('\n');
+        std::fprintf(stderr, "line %d: %s\n", again.unreadableLines.front(),
+                     lines.value(again.unreadableLines.front() - 1).constData());
         fail("a line the writer wrote reads as unreadable");
+    }
     if (again.entries.size() != entries.size())
         fail("written back, another number of frames");
     for (size_t i = 0; i < entries.size(); ++i)

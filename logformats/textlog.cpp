@@ -191,6 +191,14 @@ void appendHexByte(QByteArray &out, quint8 byte)
     out += hexDigits[byte & 0xF];
 }
 
+std::optional<qint64> datedTime(qint64 startUs, qint64 offsetUs)
+{
+    const std::optional<qint64> sum = checkedSum(startUs, offsetUs);
+    if (!sum || *sum > LatestDatedUs)
+        return std::nullopt;
+    return sum;
+}
+
 CanFrame loggedCanFrame(quint32 id, bool extended, bool remote, int remoteLength, const QByteArray &data)
 {
     return makeCanFrame(id, extended, remote, remote ? QByteArray(qMax(0, remoteLength), '\0') : data);

@@ -54,6 +54,14 @@ std::optional<quint32> unsignedNumber(const QByteArray &text, int base, quint32 
 // a + b, or nothing where it overflows.
 std::optional<qint64> checkedSum(qint64 a, qint64 b);
 
+// The latest time of a format that writes a date with its frames (ASC,
+// TRC): a year has four digits there, in whatever zone the date is local
+// to. Its readers refuse a frame beyond it, its writers write it instead.
+constexpr qint64 LatestDatedUs = 253402214400LL * 1000000; // 9999-12-31 00:00 UTC, microseconds
+// A dated format's time of a frame: its offset from the start, or nothing
+// beyond LatestDatedUs.
+std::optional<qint64> datedTime(qint64 startUs, qint64 offsetUs);
+
 // `units` as a decimal number with `decimals` places: 1234 with 3 as 1.234.
 void appendFixed(QByteArray &out, quint64 units, int decimals);
 void appendHexByte(QByteArray &out, quint8 byte);

@@ -452,6 +452,9 @@ void TextFormatsTest::brokenInput_namedByLine_data()
     QTest::newRow("asc, overflowing times")
         << "asc" << asc + "99999999999999999999.000000 1 123 Rx d 0\n9223372036854.775807 1 124 Rx d 0\n0.5 1 125 Rx d 0\n"
         << "U5 U6 F125";
+    // Dates have four-digit years: a frame of the year 11500 could not be written back.
+    QTest::newRow("asc, beyond the year 9999")
+        << "asc" << asc + "300000000000.000000 1 123 Rx d 0\n200000000000.000000 1 124 Rx d 0\n" << "U5 F124";
     QTest::newRow("asc, unreadable header lines")
         << "asc" << QByteArray("date Tue Foo 14 10:13:20.123 PM 2023\nbase oct\nBegin Triggerblock Tue Nov 34 10:13:20 2023\n"
                                "0.1 1 123 Rx d 0\n")
@@ -489,6 +492,9 @@ void TextFormatsTest::brokenInput_namedByLine_data()
         << "trc" << trc + "1 99999999999999999999.000 DT 1 0123 Rx - 0\n2 9223372036854775.000 DT 1 0124 Rx - 0\n"
                           "3 1.000 DT 1 0125 Rx - 0\n"
         << "U4 U5 F125";
+    QTest::newRow("trc, beyond the year 9999")
+        << "trc" << trc + "1 300000000000000.000 DT 1 0123 Rx - 0\n2 200000000000000.000 DT 1 0124 Rx - 0\n"
+        << "U4 F124";
     QTest::newRow("trc, unreadable settings")
         << "trc" << QByteArray(";$FILEVERSION=2.1\n;$STARTTIME=99999999999.5\n;$COLUMNS=N,O,T,B,d\n1 1.0 DT 1 0123 Rx - 0\n")
         << "U2 U3 F123";
