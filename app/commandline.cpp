@@ -13,6 +13,7 @@ namespace {
 const QString RecordOption = QStringLiteral("record");
 const QString TraceOption = QStringLiteral("trace");
 const QString DbcOption = QStringLiteral("dbc");
+const QString OpenOption = QStringLiteral("open");
 const QString LanguageOption = QStringLiteral("lang");
 
 QStringList argumentList(int argc, char *argv[])
@@ -69,6 +70,7 @@ void addProgramOptions(QCommandLineParser &parser)
     addRecordOption(parser);
     addTraceOption(parser);
     addDbcOption(parser);
+    addOpenOption(parser);
 }
 
 void addRecordOption(QCommandLineParser &parser)
@@ -111,6 +113,22 @@ bool loadRequestedDbc(MainWindow &window, const QCommandLineParser &parser)
     for (const QString &path : parser.values(DbcOption))
         loaded = window.loadDbc(path) && loaded;
     return loaded;
+}
+
+void addOpenOption(QCommandLineParser &parser)
+{
+    parser.addOption({OpenOption,
+                      QCoreApplication::translate(
+                          "CommandLine", "在一个自己的“帧跟踪”窗口中打开 CAN 日志 FILE（任何支持的格式，可多次给出）。"),
+                      QStringLiteral("FILE")});
+}
+
+bool openRequestedLogs(MainWindow &window, const QCommandLineParser &parser)
+{
+    bool opened = true;
+    for (const QString &path : parser.values(OpenOption))
+        opened = window.openLog(path) && opened;
+    return opened;
 }
 
 void prepareParser(QCommandLineParser &parser, OptionAdder addOptions)

@@ -30,6 +30,12 @@ void addDbcOption(QCommandLineParser &parser);
 // False after saying on the terminal and in a box why a file was not loaded.
 bool loadRequestedDbc(MainWindow &window, const QCommandLineParser &parser);
 
+// --open FILE, any number of times, which canhub and canhub-demo share:
+// each log in a trace window of its own.
+void addOpenOption(QCommandLineParser &parser);
+// False after saying in a box why a file was not opened.
+bool openRequestedLogs(MainWindow &window, const QCommandLineParser &parser);
+
 // The options every program with the window has (--help, --version, --lang)
 // and a program's own, their texts in the language installed now.
 void prepareParser(QCommandLineParser &parser, OptionAdder addOptions);

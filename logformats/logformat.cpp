@@ -10,6 +10,8 @@
 
 #include <QFileInfo>
 
+#include <iterator>
+
 namespace {
 
 const LogFormat Formats[] = {
@@ -61,6 +63,16 @@ const LogFormat &formatForPath(const QString &path)
         if (suffix.compare(QLatin1String(format.suffix), Qt::CaseInsensitive) == 0)
             return format;
     return FallbackFormat;
+}
+
+int formatCount()
+{
+    return int(std::size(Formats));
+}
+
+const LogFormat &formatAt(int k)
+{
+    return Formats[k];
 }
 
 const LogFormat *formatNamed(const QString &name)

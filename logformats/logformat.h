@@ -104,5 +104,8 @@ QByteArray interfaceOfChannel(int number);
 const LogFormat &formatForPath(const QString &path);
 // The format of this name, or null.
 const LogFormat *formatNamed(const QString &name);
+// Every format, for lists of them: k from 0 to formatCount() - 1.
+int formatCount();
+const LogFormat &formatAt(int k);
 
 #endif // LOGFORMAT_H

@@ -79,6 +79,9 @@ public:
     // One more DBC file for the trace and the overview, with or without
     // their window; false after saying why not, in a box and on the terminal.
     bool loadDbc(const QString &path);
+    // A log file in a trace window of its own; false after saying why not.
+    bool openLog(const QString &path);
+    QAction *openLogAction() const { return openLogFile; }
 
 private slots:
     void on_clearButton_clicked();
@@ -123,6 +126,7 @@ private:
     void showReceiveWindowMenu(const QPoint &pos);
     void showTool(QWidget *tool);
     void saveReceiveText();
+    void chooseLogToOpen();
 
     Ui::MainWindow *ui = nullptr;
     HubSession hub;
@@ -136,6 +140,7 @@ private:
     QAction *startRecordAction = nullptr;
     QAction *stopRecordAction = nullptr;
     QAction *saveTextAction = nullptr;
+    QAction *openLogFile = nullptr;
     SendListWindow *sendList = nullptr;
     ReplayWindow *replay = nullptr;
     TraceWindow *trace = nullptr;

@@ -3,6 +3,7 @@
 #include "capture/logreplay.h"
 #include "protocol/channelnames.h"
 #include "session/hubsession.h"
+#include "trace/logfilefilter.h"
 #include "widgets/dialogs.h"
 
 #include <QCheckBox>
@@ -120,7 +121,7 @@ ReplayWindow::~ReplayWindow() = default;
 void ReplayWindow::chooseFile()
 {
     const QString folder = path->text().isEmpty() ? QDir::homePath() : QFileInfo(path->text()).absolutePath();
-    const QString file = dialogs->openFileName(this, tr("回放日志"), folder, tr("CAN 日志 (*.log);;所有文件 (*)"));
+    const QString file = dialogs->openFileName(this, tr("回放日志"), folder, logFileFilter());
     if (!file.isEmpty())
         path->setText(file);
 }

@@ -16,6 +16,7 @@ static void addDemoOptions(QCommandLineParser &parser)
     addRecordOption(parser);
     addTraceOption(parser);
     addDbcOption(parser);
+    addOpenOption(parser);
 }
 
 // The program with a simulated hub as its peer, in the same event loop.
@@ -49,6 +50,7 @@ int main(int argc, char *argv[])
     startRequestedRecording(window, parser);
     loadRequestedDbc(window, parser);
     showRequestedTrace(window, parser);
+    openRequestedLogs(window, parser);
     QTextStream(stdout) << "Simulated hub on " << hub.slavePath() << Qt::endl;
     return app.exec();
 }
