@@ -44,7 +44,10 @@ void LogLoader::readToEnd()
 
 qint64 LogLoader::bytesRead() const
 {
-    return file.isOpen() ? file.pos() : total;
+    if (!file.isOpen())
+        return total;
+    const qint64 reached = reader->position();
+    return reached >= 0 ? reached : file.pos();
 }
 
 bool LogLoader::readOne()

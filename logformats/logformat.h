@@ -79,6 +79,9 @@ public:
     virtual Item next() = 0;
     // Back to the first frame; false when the device cannot go back.
     virtual bool rewind() = 0;
+    // How far into the device the items read so far reach, in bytes; -1
+    // where the reader cannot say (the device's own position is near it).
+    virtual qint64 position() const { return -1; }
 };
 
 struct LogFormat

@@ -14,25 +14,35 @@
 class QIODevice;
 
 // Reads a text log a line at a time, however long a line is; blank lines
-// are passed over. A format says of each line what it is.
+// are passed over. A format says of each line what it is. The device is
+// read in blocks, and each line handed on where it stands in the block.
 class TextLogReader : public LogReader
 {
 public:
     explicit TextLogReader(QIODevice &device);
     Item next() final;
     bool rewind() final;
+    qint64 position() const final;
 
 protected:
     enum class Line { Frame, Skipped, Unreadable };
     // The line without its line break or the blanks around it; `entry` is
-    // filled in for a Frame.
+    // filled in for a Frame. The line's bytes are the reader's, valid for
+    // this call only: what the entry keeps of them is copied.
     virtual Line parse(const QByteArray &line, LogEntry &entry) = 0;
     // Forgets what the lines read so far said of those to come.
     virtual void restart() = 0;
 
 private:
+    // The next line without its line break, or false at the end.
+    bool nextLine(const char *&begin, const char *&end);
+    bool fill();
+
     QIODevice &device;
     int lineNumber = 0;
+    QByteArray block;      // bytes read, not all handed on
+    qsizetype taken = 0;   // of `block`, handed on
+    bool deviceEnded = false;
 };
 
 // The blank-separated fields of a line.

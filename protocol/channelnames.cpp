@@ -1,9 +1,19 @@
 #include "protocol/channelnames.h"
 
+#include <array>
+#include <cstring>
+
 int interfaceIndex(const QByteArray &name)
 {
+    // The lengths first: a log's every line asks.
+    static const auto lengths = [] {
+        std::array<qsizetype, InterfaceCount> n{};
+        for (int k = 0; k < InterfaceCount; ++k)
+            n[size_t(k)] = qsizetype(std::strlen(InterfaceNames[k]));
+        return n;
+    }();
     for (int k = 0; k < InterfaceCount; ++k)
-        if (name == InterfaceNames[k])
+        if (name.size() == lengths[size_t(k)] && std::memcmp(name.constData(), InterfaceNames[k], size_t(name.size())) == 0)
             return k;
     return -1;
 }

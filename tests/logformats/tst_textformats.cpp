@@ -536,6 +536,19 @@ void TextFormatsTest::brokenInput_namedByLine_data()
     QTest::newRow("csv, overflowing times")
         << "csv" << csv + "1e300,0x123,0,0,0,0,\n9223372036855,0x124,0,0,0,0,\n1700000000.5,0x125,0,0,0,0,\n"
         << "U2 U3 F125";
+    QTest::newRow("csv, the last line without its line break")
+        << "csv" << csv + "1.0,0x123,0,0,0,0,\r\n1.0,0x124,0,0,0,0," << "F123 F124";
+    // Lines read in blocks of a MiB: many lines cross from one to the next.
+    QByteArray lines = csv;
+    for (int k = 0; k < 100000; ++k)
+        lines += "1.0,0x" + QByteArray::number(k % 0x800, 16) + ",0,0,0,0,\n";
+    QTest::newRow("csv, lines across blocks") << "csv" << lines + "x\n1.0,0x7ff,0,0,0,0,\n"
+                                              << [] {
+                                                     QStringList items;
+                                                     for (int k = 0; k < 100000; ++k)
+                                                         items << QStringLiteral("F%1").arg(k % 0x800, 0, 16).toUpper();
+                                                     return (items << "U100002" << "F7FF").join(QLatin1Char(' '));
+                                                 }();
     QTest::newRow("csv, a huge line is one line")
         << "csv" << csv + huge + "\n1700000000.5,0x123,0,0,0,0,\n" << "U2 F123";
 }
