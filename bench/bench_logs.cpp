@@ -7,6 +7,11 @@
 #include "logformats/candump.h"
 #include "logformats/logconvert.h"
 #include "session/hubsession.h"
+#include "shownwindow.h"
+#include "trace/logtrace.h"
+#include "trace/tracemodel.h"
+#include "trace/tracewindow.h"
+#include "widgets/dialogs.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -103,6 +108,37 @@ void BM_OpenCandumpLog(benchmark::State &state)
     state.SetItemsProcessed(int64_t(state.iterations()) * state.range(0));
 }
 BENCHMARK(BM_OpenCandumpLog)->Arg(OpenedFrames)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+// As the user opens one: its trace window shown at its real size, refreshing
+// while the log reads, until the last frame is a row.
+void BM_OpenCandumpLogInWindow(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    const QString path = writeCandumpLog(dir, QStringLiteral("big.log"), int(state.range(0)));
+    if (path.isEmpty()) {
+        state.SkipWithError("cannot write the log");
+        return;
+    }
+    for (auto _ : state) {
+        auto *log = new LogTrace(nullptr, Dialogs::standard());
+        QEventLoop loop;
+        QObject::connect(&log->loader(), &LogLoader::finished, &loop, &QEventLoop::quit);
+        if (!log->open(path)) {
+            state.SkipWithError("cannot open the log");
+            return;
+        }
+        loop.exec();
+        if (log->window().traceModel().rowCount() != state.range(0)) {
+            state.SkipWithError("the log did not read whole");
+            return;
+        }
+        state.PauseTiming();
+        delete log;
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * state.range(0));
+}
+BENCHMARK(BM_OpenCandumpLogInWindow)->Arg(OpenedFrames)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 // range(0) 0: candump to BLF, 1: BLF to candump; range(1) 1 for python-can's
 // converter on the same file instead of ours.

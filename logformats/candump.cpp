@@ -167,15 +167,13 @@ std::optional<LogEntry> parseLogLine(const QByteArray &line)
     const std::optional<CanFrame> parsed = parseFrameText(fields[2]);
     if (!parsed)
         return std::nullopt;
-    frame = *parsed;
+    frame = std::move(*parsed);
     frame.timeUs = *timeUs;
     if (count == 4) {
-        if (fields[3] == "R")
-            frame.direction = CanFrame::Direction::Received;
-        else if (fields[3] == "T")
-            frame.direction = CanFrame::Direction::Sent;
-        else
+        const QByteArray &direction = fields[3];
+        if (direction.size() != 1 || (direction[0] != 'R' && direction[0] != 'T'))
             return std::nullopt;
+        frame.direction = direction[0] == 'R' ? CanFrame::Direction::Received : CanFrame::Direction::Sent;
     }
     return entry;
 }

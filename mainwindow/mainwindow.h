@@ -79,7 +79,8 @@ public:
     // One more DBC file for the trace and the overview, with or without
     // their window; false after saying why not, in a box and on the terminal.
     bool loadDbc(const QString &path);
-    // A log file in a trace window of its own; false after saying why not.
+    // A log file in a trace window of its own, decoded with the DBC files
+    // loaded so far; false after saying why not.
     bool openLog(const QString &path);
     QAction *openLogAction() const { return openLogFile; }
 
@@ -137,6 +138,7 @@ private:
     QStringList namedPorts;
 
     QString lastFolder; // of the last file this run recorded or saved
+    QStringList dbcPaths; // loaded into the live trace, and into each log opened after
     QAction *startRecordAction = nullptr;
     QAction *stopRecordAction = nullptr;
     QAction *saveTextAction = nullptr;

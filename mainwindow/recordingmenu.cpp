@@ -189,6 +189,9 @@ bool MainWindow::openLog(const QString &path)
     auto *log = new LogTrace(this, *dialogs);
     log->window().setDialogFolder([this] { return dialogFolder(); });
     log->window().traceView()->addAction(openLogFile);
+    QString unused;
+    for (const QString &dbc : qAsConst(dbcPaths))
+        log->frames().loadDbc(dbc, &unused);
     connect(&log->window(), &TraceWindow::fileUsed, this,
             [this](const QString &used) { lastFolder = QFileInfo(used).absolutePath(); });
     if (!log->open(path))
@@ -200,8 +203,10 @@ bool MainWindow::openLog(const QString &path)
 bool MainWindow::loadDbc(const QString &path)
 {
     QString reason;
-    if (capture.loadDbc(path, &reason))
+    if (capture.loadDbc(path, &reason)) {
+        dbcPaths << path;
         return true;
+    }
     const QString message = tr("无法载入 DBC 文件 %1：%2").arg(shownPath(path), reason);
     tellTerminal(message);
     showError(message);

@@ -35,7 +35,7 @@ public:
     bool open(const QString &path);
 
     TraceWindow &window() const { return *view; }
-    const Capture &frames() const { return capture; }
+    Capture &frames() { return capture; }
     LogLoader &loader() { return reading; }
 
 private:

@@ -268,18 +268,23 @@ void LogTraceTest::slices_showProgressAndCancelKeepsWhatWasRead()
     QCOMPARE(whole->frames().trace().size(), 3 * ItemsPerSlice + 10);
 }
 
+// Each file in a window of its own, decoded with the DBC files given too.
 void LogTraceTest::openOption_opensEachFile()
 {
     const QByteArray log = writtenLog(*formatNamed(QStringLiteral("candump")));
+    const QByteArray dbc = "VERSION \"\"\nBO_ 291 Engine: 2 Hub\n SG_ Speed : 0|16@1+ (1,0) [0|65535] \"\" Hub\n";
     QCommandLineParser parser;
     addProgramOptions(parser);
-    QVERIFY(parser.parse({QStringLiteral("canhub"), QStringLiteral("--open"), writeFile(dir, QStringLiteral("a.log"), log),
+    QVERIFY(parser.parse({QStringLiteral("canhub"), QStringLiteral("--dbc"), writeFile(dir, QStringLiteral("engine.dbc"), dbc),
+                          QStringLiteral("--open"), writeFile(dir, QStringLiteral("a.log"), log),
                           QStringLiteral("--open"), writeFile(dir, QStringLiteral("b.log"), log)}));
+    QVERIFY(loadRequestedDbc(f->window, parser));
     QVERIFY(openRequestedLogs(f->window, parser));
     QStringList titles;
     for (LogTrace *opened : logTraces()) {
         QTRY_COMPARE(opened->loader().outcome(), LogLoader::Outcome::Done);
         QVERIFY(opened->window().isVisible());
+        QCOMPARE(opened->window().traceModel().index(0, TraceMessageColumn).data().toString(), QStringLiteral("Engine"));
         titles << opened->window().windowTitle().section(QLatin1Char(' '), 0, 0);
     }
     titles.sort();
