@@ -77,7 +77,7 @@ void addRecordOption(QCommandLineParser &parser)
 {
     parser.addOption({RecordOption,
                       QCoreApplication::translate("CommandLine",
-                                                  "从第一个字节起把帧记录表的每一帧记录到 FILE（candump 日志格式）。"),
+                                                  "从第一个字节起把帧记录表的每一帧记录到 FILE（格式按文件后缀，默认 candump 日志）。"),
                       QStringLiteral("FILE")});
 }
 

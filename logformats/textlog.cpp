@@ -114,8 +114,11 @@ bool TextLogReader::fill()
     block.remove(0, taken);
     taken = 0;
     const qsizetype kept = block.size();
-    block.resize(kept + BlockBytes);
-    const qint64 n = device.read(block.data() + kept, BlockBytes);
+    // No more than is left of a device that knows its size: a small file
+    // costs no block of a MiB.
+    const qint64 wanted = device.isSequential() ? BlockBytes : qBound<qint64>(1, device.size() - device.pos(), BlockBytes);
+    block.resize(kept + wanted);
+    const qint64 n = device.read(block.data() + kept, wanted);
     block.resize(kept + qMax<qint64>(0, n));
     // A device that fails gives nothing more, as one that ended.
     deviceEnded = n <= 0;

@@ -16,8 +16,8 @@
         <translation>[ports…]</translation>
     </message>
     <message>
-        <source>从第一个字节起把帧记录表的每一帧记录到 FILE（candump 日志格式）。</source>
-        <translation>Record every frame of the frame log to FILE (candump log format) from the first byte.</translation>
+        <source>从第一个字节起把帧记录表的每一帧记录到 FILE（格式按文件后缀，默认 candump 日志）。</source>
+        <translation>Record every frame of the frame log to FILE (in the format of its suffix, else a candump log) from the first byte.</translation>
     </message>
     <message>
         <source>窗口的语言：zh（中文）或 en（英文）；默认按系统的语言。</source>

@@ -151,7 +151,9 @@ void LogTraceTest::eachFormat_opensInAWindowOfItsOwn()
     QCOMPARE(stateText(*log), QStringLiteral("读入 3 帧"));
     QVERIFY(!window.findChild<QProgressBar *>(QStringLiteral("logProgress"))->isVisible());
     QCOMPARE(f->window.traceStore().size(), 0);
+    // Opened again from its own trace's menu, or the live one's.
     QVERIFY(window.traceView()->actions().contains(f->window.openLogAction()));
+    QVERIFY(f->window.traceWindow()->traceView()->actions().contains(f->window.openLogAction()));
 
     const TraceModel &model = window.traceModel();
     QCOMPARE(model.rowCount(), 3);
