@@ -17,7 +17,7 @@ class Capture;
 
 // Milliseconds of reading before the event loop gets its turn: the windows,
 // and the live line, go on while a large log is read.
-constexpr int LogSliceMs = 20;
+constexpr int LogSliceMs = 40;
 // Unreadable parts named to the user; the rest are counted.
 constexpr int UnreadableNamed = 5;
 // As many unreadable lines before the first frame: the file is no log.

@@ -12,9 +12,17 @@ int interfaceIndex(const QByteArray &name)
             n[size_t(k)] = qsizetype(std::strlen(InterfaceNames[k]));
         return n;
     }();
-    for (int k = 0; k < InterfaceCount; ++k)
-        if (name.size() == lengths[size_t(k)] && std::memcmp(name.constData(), InterfaceNames[k], size_t(name.size())) == 0)
+    const char *const text = name.constData();
+    for (int k = 0; k < InterfaceCount; ++k) {
+        if (name.size() != lengths[size_t(k)])
+            continue;
+        // A few letters: compared here rather than through a call.
+        qsizetype i = 0;
+        while (i < name.size() && text[i] == InterfaceNames[k][i])
+            ++i;
+        if (i == name.size())
             return k;
+    }
     return -1;
 }
 
