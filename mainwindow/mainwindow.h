@@ -83,6 +83,10 @@ public:
     // loaded so far; false after saying why not.
     bool openLog(const QString &path);
     QAction *openLogAction() const { return openLogFile; }
+    // The folder of the last file recorded, saved, exported or loaded,
+    // where the file dialogs start; empty before any.
+    QString lastUsedFolder() const { return lastFolder; }
+    void setLastUsedFolder(const QString &folder) { lastFolder = folder; }
 
 private slots:
     void on_clearButton_clicked();

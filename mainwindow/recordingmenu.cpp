@@ -8,6 +8,7 @@
 #include "trace/logtrace.h"
 #include "trace/tracewindow.h"
 #include "widgets/dialogs.h"
+#include "widgets/windowplace.h"
 
 #include "ui_mainwindow.h"
 
@@ -220,6 +221,7 @@ void MainWindow::showTrace()
 
 void MainWindow::showTool(QWidget *tool)
 {
+    placeBeside(*tool, *this);
     tool->show();
     tool->raise();
     tool->activateWindow();
