@@ -30,6 +30,43 @@ bool isInterfaceName(const QByteArray &name)
     return true;
 }
 
+constexpr int MostFields = 4; // time, interface, frame, direction
+// The time as candump writes it, seconds and six decimals, read at once.
+constexpr int MostSecondDigits = 12; // within 64 bits of microseconds whatever the digits
+
+// A time of the candump line: seconds with any number of decimals, none
+// beyond what microseconds in 64 bits hold.
+std::optional<qint64> logTimeUs(const QByteArray &text)
+{
+    const int point = int(text.size()) - MicrosDigits - 1;
+    if (point >= 1 && point <= MostSecondDigits && text[point] == '.') {
+        qint64 us = 0;
+        bool digits = true;
+        for (int i = 0; i < text.size() && digits; ++i) {
+            if (i == point)
+                continue;
+            const char c = text[i];
+            digits = c >= '0' && c <= '9';
+            us = us * 10 + (c - '0');
+        }
+        if (digits)
+            return us;
+    }
+    // Other tools write fewer or more decimals than six.
+    return decimalUnits(text, MicrosDigits);
+}
+
+// The interface names of the hub shared, others copied out of the line.
+QByteArray ownInterfaceName(const QByteArray &name)
+{
+    static_assert(InterfaceCount == 7, "every interface of the hub below");
+    static const QByteArray Names[InterfaceCount] = {InterfaceNames[0], InterfaceNames[1], InterfaceNames[2],
+                                                     InterfaceNames[3], InterfaceNames[4], InterfaceNames[5],
+                                                     InterfaceNames[6]};
+    const int k = interfaceIndex(name);
+    return k >= 0 ? Names[k] : QByteArray(name.constData(), int(name.size()));
+}
+
 char *putDecimal(char *p, quint64 value)
 {
     char digits[20];
@@ -75,11 +112,14 @@ std::optional<CanFrame> parseFrameText(const QByteArray &body)
     if (!id || *id > (frame.extended ? ExtendedIdMask : StandardIdMask))
         return std::nullopt;
     frame.id = *id;
-    const QByteArray rest = body.mid(hash + 1);
+    const QByteArray rest = QByteArray::fromRawData(body.constData() + hash + 1, int(body.size() - hash - 1));
     if (rest.startsWith('R')) {
         frame.remote = true;
         if (rest.size() > 2 || (rest.size() == 2 && (rest[1] < '0' || rest[1] > '0' + MaxCanDataBytes)))
             return std::nullopt;
+        // The length asked for is kept as the frame keeps it, in bytes of its own.
+        if (rest.size() == 2)
+            frame.data = QByteArray(rest[1] - '0', '\0');
         return frame;
     }
     if (rest.size() % 2 != 0 || rest.size() > 2 * MaxCanDataBytes)
@@ -91,106 +131,49 @@ std::optional<CanFrame> parseFrameText(const QByteArray &body)
     return frame;
 }
 
-namespace {
-
-constexpr int QuickSecondsDigits = 12; // times of the lines read in place: well within 64 bits of microseconds
-
-bool isDecimalDigit(char c)
+std::optional<LogEntry> parseLogLine(const QByteArray &line)
 {
-    return c >= '0' && c <= '9';
-}
-
-// The line as candump and our writer write it, read in place for logs of
-// millions of lines: "(seconds.micros) interface ID#DATA", a direction
-// after it or not. Anything else (other decimals, a remote frame, a space
-// too many) is left to the full reading, which also reads these lines the
-// same.
-std::optional<LogEntry> quickLogLine(const QByteArray &text)
-{
+    const QByteArray text = line.trimmed();
+    // The fields between single spaces, where they stand in the line.
+    QByteArray fields[MostFields];
+    int count = 0;
     const char *p = text.constData();
     const char *const end = p + text.size();
-    if (p == end || *p++ != '(')
-        return std::nullopt;
-    quint64 seconds = 0;
-    const char *digits = p;
-    for (; p != end && isDecimalDigit(*p); ++p)
-        seconds = seconds * 10 + quint64(*p - '0');
-    if (p == digits || p - digits > QuickSecondsDigits || end - p < MicrosDigits + 3 || *p++ != '.')
-        return std::nullopt;
-    quint64 micros = 0;
-    for (int i = 0; i < MicrosDigits; ++i, ++p) {
-        if (!isDecimalDigit(*p))
+    for (;;) {
+        const char *space = static_cast<const char *>(std::memchr(p, ' ', size_t(end - p)));
+        const char *fieldEnd = space ? space : end;
+        if (count == MostFields)
             return std::nullopt;
-        micros = micros * 10 + quint64(*p - '0');
+        fields[count++] = QByteArray::fromRawData(p, int(fieldEnd - p));
+        if (!space)
+            break;
+        p = space + 1;
     }
-    if (*p++ != ')' || *p++ != ' ')
-        return std::nullopt;
-    const char *name = p;
-    while (p != end && quint8(*p) > ' ' && *p != '\x7f')
-        ++p;
-    if (p == name || p == end || *p != ' ')
-        return std::nullopt;
-    LogEntry entry;
-    entry.interface = QByteArray(name, int(p - name));
-    const char *frameStart = ++p;
-    while (p != end && *p != ' ')
-        ++p;
-    const char *frameEnd = p;
-    if (p != end) {
-        if (end - p != 2 || (p[1] != 'R' && p[1] != 'T'))
-            return std::nullopt;
-        entry.frame.direction = p[1] == 'T' ? CanFrame::Direction::Sent : CanFrame::Direction::Received;
-    }
-    const char *hash = static_cast<const char *>(std::memchr(frameStart, '#', size_t(frameEnd - frameStart)));
-    if (!hash || hash + 1 == frameEnd || hash[1] == 'R' || hash[1] == 'r')
-        return std::nullopt;
-    const std::optional<CanFrame> parsed =
-        parseFrameText(QByteArray::fromRawData(frameStart, int(frameEnd - frameStart)));
-    if (!parsed)
-        return std::nullopt;
-    const CanFrame::Direction direction = entry.frame.direction;
-    entry.frame = *parsed;
-    entry.frame.direction = direction;
-    entry.frame.timeUs = qint64(seconds * MicrosPerSecond + micros);
-    return entry;
-}
-
-} // namespace
-
-std::optional<LogEntry> parseLogLine(const QByteArray &text)
-{
-    if (std::optional<LogEntry> quick = quickLogLine(text))
-        return quick;
-    const QList<QByteArray> fields = text.trimmed().split(' ');
-    if (fields.size() < 3 || fields.size() > 4)
+    if (count < 3)
         return std::nullopt;
     const QByteArray &time = fields[0];
     if (time.size() < 4 || !time.startsWith('(') || !time.endsWith(')'))
         return std::nullopt;
-    // Other tools write fewer or more decimals than six; a time beyond
-    // what microseconds hold is no time.
-    const std::optional<qint64> timeUs = decimalUnits(time.mid(1, time.size() - 2), MicrosDigits);
+    const std::optional<qint64> timeUs = logTimeUs(QByteArray::fromRawData(time.constData() + 1, int(time.size() - 2)));
     if (!timeUs)
         return std::nullopt;
 
     if (!isInterfaceName(fields[1]))
         return std::nullopt;
     LogEntry entry;
-    entry.interface = fields[1];
+    entry.interface = ownInterfaceName(fields[1]);
     CanFrame &frame = entry.frame;
 
     const std::optional<CanFrame> parsed = parseFrameText(fields[2]);
     if (!parsed)
         return std::nullopt;
-    frame = *parsed;
+    frame = std::move(*parsed);
     frame.timeUs = *timeUs;
-    if (fields.size() == 4) {
-        if (fields[3] == "R")
-            frame.direction = CanFrame::Direction::Received;
-        else if (fields[3] == "T")
-            frame.direction = CanFrame::Direction::Sent;
-        else
+    if (count == 4) {
+        const QByteArray &direction = fields[3];
+        if (direction.size() != 1 || (direction[0] != 'R' && direction[0] != 'T'))
             return std::nullopt;
+        frame.direction = direction[0] == 'R' ? CanFrame::Direction::Received : CanFrame::Direction::Sent;
     }
     return entry;
 }

@@ -79,6 +79,10 @@ public:
     // One more DBC file for the trace and the overview, with or without
     // their window; false after saying why not, in a box and on the terminal.
     bool loadDbc(const QString &path);
+    // A log file in a trace window of its own, decoded with the DBC files
+    // loaded so far; false after saying why not.
+    bool openLog(const QString &path);
+    QAction *openLogAction() const { return openLogFile; }
     // The folder of the last file recorded, saved, exported or loaded,
     // where the file dialogs start; empty before any.
     QString lastUsedFolder() const { return lastFolder; }
@@ -127,6 +131,7 @@ private:
     void showReceiveWindowMenu(const QPoint &pos);
     void showTool(QWidget *tool);
     void saveReceiveText();
+    void chooseLogToOpen();
 
     Ui::MainWindow *ui = nullptr;
     HubSession hub;
@@ -137,9 +142,11 @@ private:
     QStringList namedPorts;
 
     QString lastFolder; // of the last file this run recorded or saved
+    QStringList dbcPaths; // loaded into the live trace, and into each log opened after
     QAction *startRecordAction = nullptr;
     QAction *stopRecordAction = nullptr;
     QAction *saveTextAction = nullptr;
+    QAction *openLogFile = nullptr;
     SendListWindow *sendList = nullptr;
     ReplayWindow *replay = nullptr;
     TraceWindow *trace = nullptr;

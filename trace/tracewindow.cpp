@@ -5,6 +5,7 @@
 #include "dbc/dbccsv.h"
 #include "logformats/candump.h"
 #include "trace/celldelegate.h"
+#include "trace/logfilefilter.h"
 #include "trace/overviewmodel.h"
 #include "trace/signalmodel.h"
 #include "trace/tracemodel.h"
@@ -47,6 +48,7 @@ constexpr int OverviewColumnChars[OverviewFirstByteColumn] = {6, 9, 14, 9, 13}; 
 constexpr int SignalColumnChars[SignalColumnCount] = {24, 20, 12, 16};
 constexpr int SignalShare = 1;
 constexpr int ByteColumnChars = 4;
+constexpr int WallClockChars = 27; // "2027-01-02 15:30:42.123456"
 constexpr int InfoRefreshMs = 1000; // milliseconds
 
 // Hex digits, names and Chinese labels need no shaping; a repaint of a
@@ -205,7 +207,9 @@ void TraceWindow::showDbcState()
     const int warnings = int(capture.dbcWarnings().size());
     dbcWarningsButton->setVisible(warnings > 0);
     dbcWarningsButton->setText(tr("DBC：跳过%1处…").arg(warnings));
-    setWindowTitle(loaded ? tr("帧跟踪 — %1").arg(database.fileNames().join(QStringLiteral("、"))) : tr("帧跟踪"));
+    const QString title =
+        loaded ? tr("帧跟踪 — %1").arg(database.fileNames().join(QStringLiteral("、"))) : tr("帧跟踪");
+    setWindowTitle(subject.isEmpty() ? title : subject + QStringLiteral(" — ") + title);
     model->setDatabase(loaded ? &database : nullptr);
     overview->setDatabase(loaded ? &database : nullptr);
     showSelectedSignals();
@@ -219,6 +223,25 @@ void TraceWindow::showDbcWarnings()
                     QMessageBox::Ok, this);
     box.setDetailedText(capture.dbcWarnings().join(QLatin1Char('\n')));
     dialogs->showBox(box);
+}
+
+void TraceWindow::setSubject(const QString &name)
+{
+    subject = name;
+    showDbcState();
+}
+
+void TraceWindow::addFooter(QWidget *footer)
+{
+    footer->setParent(this);
+    layout()->addWidget(footer);
+}
+
+void TraceWindow::showWallClock(bool on)
+{
+    model->setWallClock(on);
+    fitColumn(*trace, TraceTimeColumn, on ? WallClockChars : TraceColumnChars[TraceTimeColumn],
+              TraceModel::fixedTexts(TraceTimeColumn));
 }
 
 void TraceWindow::showSelectedSignals()
@@ -396,7 +419,7 @@ bool TraceWindow::exportShown(const QString &path, QString *reason)
 
 void TraceWindow::chooseExportFile()
 {
-    exportTo(tr("导出"), tr("CAN 日志 (*.log);;所有文件 (*)"), QStringLiteral(".log"), &TraceWindow::exportShown);
+    exportTo(tr("导出"), logFileFilter(), QStringLiteral(".log"), &TraceWindow::exportShown);
 }
 
 void TraceWindow::chooseSignalExportFile()
