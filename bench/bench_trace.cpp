@@ -39,23 +39,6 @@ constexpr int Million = 1000000;
 constexpr int SettleMs = 300;        // for the window to lay out and paint what it shows
 constexpr int DbcMessages = 500;
 
-void runEventLoop(int ms)
-{
-    QEventLoop run;
-    QTimer::singleShot(ms, &run, &QEventLoop::quit);
-    run.exec();
-}
-
-// Resident memory of this process in bytes.
-qint64 residentBytes()
-{
-    QFile statm(QStringLiteral("/proc/self/statm"));
-    if (!statm.open(QIODevice::ReadOnly))
-        return 0;
-    const QList<QByteArray> fields = statm.readAll().split(' ');
-    return fields.value(1).toLongLong() * sysconf(_SC_PAGESIZE);
-}
-
 // A DBC file of 500 messages, IDs 100 to 2F3: a quarter of the traffic's IDs.
 bool loadDbc(Capture &capture)
 {
@@ -130,11 +113,11 @@ void BM_LineRateCpuWithTrace(benchmark::State &state)
         QElapsedTimer clock;
         clock.start();
         const std::clock_t cpu0 = std::clock();
-        runEventLoop(LineRateSeconds * 1000);
+        runEventLoopMs(LineRateSeconds * 1000);
         const double cpu = double(std::clock() - cpu0) / CLOCKS_PER_SEC;
         const double wall = double(clock.elapsed()) / 1000.0;
         waitpid(hub, nullptr, 0);
-        runEventLoop(SettleMs);
+        runEventLoopMs(SettleMs);
         state.counters["cpu_percent"] = cpu / wall * 100.0;
         state.counters["traced"] = double(window.traceStore().size());
         if (state.range(0)) {
@@ -166,7 +149,7 @@ void BM_FollowedRefresh(benchmark::State &state)
     window.refresh();
     if (state.range(1))
         window.traceView()->selectRow(window.traceModel().rowCount() - 1);
-    runEventLoop(SettleMs);
+    runEventLoopMs(SettleMs);
     constexpr int FramesPerRefresh = LineRate * TraceRefreshMs / 1000;
     quint32 n = 0;
     QByteArray data(8, '\0');
@@ -197,7 +180,7 @@ void BM_FilterOverMillion(benchmark::State &state)
     fillCapture(capture, Million);
     TraceWindow window(capture);
     showExposed(window);
-    runEventLoop(SettleMs);
+    runEventLoopMs(SettleMs);
     const QString filters[] = {QStringLiteral("123"), QStringLiteral("100:700 rx"), QStringLiteral("~150"),
                                QString()};
     int k = 0;
