@@ -102,7 +102,9 @@ void BM_LineRateCpuWithPlot(benchmark::State &state)
         state.counters["traced"] = double(window.traceStore().size());
         if (plot) {
             const TraceStore &store = window.traceStore();
-            state.counters["following"] = plot->following() && plot->shownToUs() == store.at(store.endSerial() - 1).timeUs;
+            state.counters["following"] = plot->following();
+            // How far behind the newest frame the plot's right edge is: up to a refresh.
+            state.counters["lag_ms"] = double(store.at(store.endSerial() - 1).timeUs - plot->shownToUs()) / 1000;
             state.counters["points_0"] = double(plot->series(0).size());
         }
     }
@@ -146,11 +148,13 @@ struct TenMillionPlot
     std::unique_ptr<PlotWindow> window;
     double logReadSeconds = 0;
     double bytesPerPoint = 0;
+    double residentMB = 0;
     QString error;
 };
 
-// The signal of the log in a shown plot window: its memory counted from
-// before the series to the window drawn over all of it.
+// The signal of the log in a shown plot window. Its memory a point is what
+// reading the log into the series and drawing all of it added to the shown,
+// empty window.
 TenMillionPlot &tenMillionPlot()
 {
     static TenMillionPlot p;
@@ -163,17 +167,21 @@ TenMillionPlot &tenMillionPlot()
         return p;
     }
     const DbcMessage *engine = demo.database.message(0x123, false);
-    const qint64 before = residentBytes();
     p.window = std::make_unique<PlotWindow>(p.set, nullptr);
     p.window->addSource(PlotSource::dbcSignal(*engine, engine->signalList.first()));
+    showExposed(*p.window);
+    QCoreApplication::processEvents();
+    const qint64 before = residentBytes();
     QElapsedTimer read;
     read.start();
-    if (!p.set.takeLog(log, &p.error))
+    if (!p.set.takeLog(log, &p.error)) {
+        p.window.reset();
         return p;
+    }
     p.logReadSeconds = double(read.elapsed()) / 1000;
-    showExposed(*p.window);
     p.window->zoomToAll();
     QCoreApplication::processEvents();
+    p.residentMB = double(residentBytes()) / 1e6;
     p.bytesPerPoint = double(residentBytes() - before) / double(p.window->series(0).size());
     return p;
 }
@@ -210,6 +218,7 @@ void BM_TenMillionPoints(benchmark::State &state)
     state.counters["drawn"] = double(w.drawnPoints(0));
     state.counters["columns"] = double(w.plotColumns());
     state.counters["bytes_per_point"] = p.bytesPerPoint;
+    state.counters["rss_MB"] = p.residentMB;
     state.counters["log_read_s"] = p.logReadSeconds;
 }
 BENCHMARK(BM_TenMillionPoints)->Arg(0)->Arg(1)->Iterations(20)->UseRealTime()->Unit(benchmark::kMillisecond);

@@ -78,6 +78,11 @@ void PlotWindow::buildLayout()
 {
     plot = new QCustomPlot(this);
     plot->setObjectName(QStringLiteral("plotView"));
+    // Digits and names need no shaping; a followed plot lays out new tick
+    // labels at every refresh. Axes take the plot's font as they are made.
+    QFont font = plot->font();
+    font.setStyleStrategy(QFont::PreferNoShaping);
+    plot->setFont(font);
     // Thin lines of many points: drawn without smoothing, as one polyline.
     plot->setNotAntialiasedElements(QCP::aeAll);
     plot->setPlottingHint(QCP::phFastPolylines, true);
@@ -232,6 +237,7 @@ void PlotWindow::rebuildPlot()
     plot->clearGraphs();
     plot->plotLayout()->clear();
     cursorLines.clear();
+    cursorValues.clear();
     auto *margins = new QCPMarginGroup(plot);
     const int rects = shared ? 1 : std::max<int>(1, int(plotted.size()));
     std::vector<QCPAxisRect *> made;
@@ -253,19 +259,37 @@ void PlotWindow::rebuildPlot()
         if (legend)
             p.graph->addToLegend(legend);
     }
-    for (QCPAxisRect *rect : made) {
-        auto *line = new QCPItemStraightLine(plot);
-        line->setClipAxisRect(rect);
-        line->point1->setAxes(rect->axis(QCPAxis::atBottom), rect->axis(QCPAxis::atLeft));
-        line->point2->setAxes(rect->axis(QCPAxis::atBottom), rect->axis(QCPAxis::atLeft));
-        line->setPen(QPen(Qt::gray, 1, Qt::DashLine));
-        line->setVisible(false);
-        cursorLines.push_back(line);
-    }
+    for (QCPAxisRect *rect : made)
+        addCursorItems(rect);
     // Only the lowest time axis is labelled.
     made.back()->axis(QCPAxis::atBottom)->setLabel(tr("时间 (s)"));
     for (size_t k = 0; k + 1 < made.size(); ++k)
         made[k]->axis(QCPAxis::atBottom)->setTickLabels(false);
+}
+
+// A line at the cursor's time, and the values there written beside it at
+// the top of the rect, so that an exported picture shows them too.
+void PlotWindow::addCursorItems(QCPAxisRect *rect)
+{
+    auto *line = new QCPItemStraightLine(plot);
+    line->setClipAxisRect(rect);
+    line->point1->setAxes(rect->axis(QCPAxis::atBottom), rect->axis(QCPAxis::atLeft));
+    line->point2->setAxes(rect->axis(QCPAxis::atBottom), rect->axis(QCPAxis::atLeft));
+    line->setPen(QPen(Qt::gray, 1, Qt::DashLine));
+    line->setVisible(false);
+    cursorLines.push_back(line);
+    auto *text = new QCPItemText(plot);
+    text->setClipAxisRect(rect);
+    text->position->setAxes(rect->axis(QCPAxis::atBottom), rect->axis(QCPAxis::atLeft));
+    text->position->setAxisRect(rect);
+    text->position->setTypeX(QCPItemPosition::ptPlotCoords);
+    text->position->setTypeY(QCPItemPosition::ptAxisRectRatio);
+    text->setPositionAlignment(Qt::AlignLeft | Qt::AlignTop);
+    text->setTextAlignment(Qt::AlignLeft);
+    text->setPadding(QMargins(4, 2, 4, 2));
+    text->setBrush(QBrush(QColor(255, 255, 255, 220)));
+    text->setVisible(false);
+    cursorValues.push_back(text);
 }
 
 QCPAxisRect *PlotWindow::addAxisRect(int row)
@@ -306,11 +330,18 @@ void PlotWindow::styleGraph(Plotted &p, int index)
     }
 }
 
+// A busy line moves the plot once a second: drawing it anew four times a
+// second would cost more than the trace it plots.
 void PlotWindow::catchUp()
 {
     if (store) {
-        for (Plotted &p : plotted)
+        size_t taken = 0;
+        for (Plotted &p : plotted) {
+            const size_t before = p.series->size();
             p.series->catchUp(*store);
+            taken += p.series->size() - before;
+        }
+        refreshTimer.setInterval(taken > PlotBusyPoints ? PlotBusyRefreshMs : PlotRefreshMs);
     }
     if (baseSet)
         return;
@@ -380,6 +411,7 @@ void PlotWindow::redraw()
     for (QCPAxisRect *rect : plot->axisRects())
         rect->axis(QCPAxis::atBottom)->setRange(seconds(fromUs), seconds(toUs));
     settingRange = false;
+    layOut();
     for (Plotted &p : plotted)
         drawSeries(p);
     if (shared && !plotted.empty()) {
@@ -399,6 +431,17 @@ void PlotWindow::redraw()
     if (cursorShown)
         showCursorAt(cursorUs);
     plot->replot(QCustomPlot::rpQueuedReplot);
+}
+
+// The axis rects lay out at a replot; the columns of a plot just shown or
+// rebuilt are those of the size it has now.
+void PlotWindow::layOut()
+{
+    QCPLayoutGrid *layout = plot->plotLayout();
+    layout->setOuterRect(plot->viewport());
+    layout->update(QCPLayoutElement::upPreparation);
+    layout->update(QCPLayoutElement::upMargins);
+    layout->update(QCPLayoutElement::upLayout);
 }
 
 // The points in the shown span, at most two a pixel column; the value axis
@@ -498,10 +541,18 @@ void PlotWindow::showCursorAt(qint64 timeUs)
         line->setVisible(true);
     }
     QStringList parts{tr("%1 s").arg(seconds(timeUs), 0, 'f', 6)};
-    for (const Plotted &p : plotted) {
-        const SignalSeries &s = *p.series;
+    std::vector<QStringList> beside(cursorValues.size());
+    for (size_t k = 0; k < plotted.size(); ++k) {
+        const SignalSeries &s = *plotted[k].series;
         const qsizetype at = s.indexAt(timeUs);
-        parts << tr("%1：%2").arg(label(s.source()), at < 0 ? tr("无") : s.valueText(s.values()[size_t(at)]));
+        const QString value = at < 0 ? tr("无") : s.valueText(s.values()[size_t(at)]);
+        parts << tr("%1：%2").arg(label(s.source()), value);
+        beside[shared ? 0 : k] << (shared ? tr("%1：%2").arg(label(s.source()), value) : value);
+    }
+    for (size_t r = 0; r < cursorValues.size(); ++r) {
+        cursorValues[r]->position->setCoords(seconds(timeUs), 0);
+        cursorValues[r]->setText(beside[r].join(QLatin1Char('\n')));
+        cursorValues[r]->setVisible(!beside[r].isEmpty());
     }
     cursorLabel->setText(parts.join(QStringLiteral("    ")));
 }

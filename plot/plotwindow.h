@@ -17,6 +17,7 @@ class QCheckBox;
 class QCPAxisRect;
 class QCPGraph;
 class QCPItemStraightLine;
+class QCPItemText;
 class QCustomPlot;
 class QLabel;
 class QLineEdit;
@@ -24,7 +25,12 @@ class QMouseEvent;
 class QPushButton;
 class TraceStore;
 
-constexpr int PlotRefreshMs = 250;             // milliseconds, as the trace refreshes
+// Milliseconds, as the trace refreshes: new points are on screen within
+// 250 ms, but once more than PlotBusyPoints came since the last refresh,
+// the plot refreshes once a second.
+constexpr int PlotRefreshMs = 250;
+constexpr int PlotBusyRefreshMs = 1000;
+constexpr size_t PlotBusyPoints = 100;
 constexpr qint64 PlotFollowSpanUs = 10000000;  // the newest 10 s, when following from the start
 constexpr double PlotZoomStep = 0.85;          // of the span, per wheel step
 
@@ -110,12 +116,14 @@ private:
     void catchUp();
     void followNewest();
     void redraw();
+    void layOut();
     void drawSeries(Plotted &p);
     void takeUserRange(double fromSeconds, double toSeconds);
     void addTypedRange();
     void exportTo(const QString &title, const QString &filter, const QString &extension,
                   bool (PlotWindow::*exporter)(const QString &, QString *));
     void moveCursor(QMouseEvent *event);
+    void addCursorItems(QCPAxisRect *rect);
     bool newestTime(qint64 *timeUs) const;
     bool oldestTime(qint64 *timeUs) const;
     double seconds(qint64 timeUs) const { return double(timeUs - baseUs) / 1e6; }
@@ -123,7 +131,8 @@ private:
     SeriesSet &set;
     const TraceStore *store;
     std::vector<Plotted> plotted;
-    std::vector<QCPItemStraightLine *> cursorLines;
+    std::vector<QCPItemStraightLine *> cursorLines; // one an axis rect
+    std::vector<QCPItemText *> cursorValues;        // beside each line
     QCustomPlot *plot = nullptr;
     QPushButton *followButton = nullptr;
     QCheckBox *sharedBox = nullptr;

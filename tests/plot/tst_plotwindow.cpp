@@ -20,6 +20,9 @@
 #include <QTest>
 #include <QWheelEvent>
 
+#include <algorithm>
+#include <iterator>
+
 namespace {
 
 constexpr double EngineFramesPerSecond = 400;
@@ -28,13 +31,13 @@ constexpr int GearRow = 2;
 
 void sendMouse(QWidget *widget, QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons buttons)
 {
-    QMouseEvent event(type, QPointF(at), widget->mapToGlobal(QPointF(at)), button, buttons, Qt::NoModifier);
+    QMouseEvent event(type, QPointF(at), QPointF(widget->mapToGlobal(at)), button, buttons, Qt::NoModifier);
     QApplication::sendEvent(widget, &event);
 }
 
 void sendWheel(QWidget *widget, QPoint at, int steps)
 {
-    QWheelEvent event(QPointF(at), widget->mapToGlobal(QPointF(at)), QPoint(), QPoint(0, 120 * steps), Qt::NoButton,
+    QWheelEvent event(QPointF(at), QPointF(widget->mapToGlobal(at)), QPoint(), QPoint(0, 120 * steps), Qt::NoButton,
                       Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(widget, &event);
 }
@@ -49,6 +52,21 @@ const TraceRecord *lastFrameOf(const TraceStore &store, quint32 id, qint64 timeU
             return &r;
     }
     return nullptr;
+}
+
+// The plot is as wide as the window, and its columns that have points show
+// them, never more than two a column (and one either side). Frames of one
+// read share their time, and reads are further apart than a column is wide.
+bool drawsWhatItShows(const PlotWindow &plot, int k)
+{
+    const auto &times = plot.series(k).timesUs();
+    std::vector<qint64> inSpan;
+    std::copy_if(times.begin(), times.end(), std::back_inserter(inSpan),
+                 [&plot](qint64 t) { return t >= plot.shownFromUs() && t <= plot.shownToUs(); });
+    const int shown = int(std::unique(inSpan.begin(), inSpan.end()) - inSpan.begin());
+    const int columns = plot.plotColumns();
+    return columns > plot.width() / 2 && plot.drawnPoints(k) >= std::min(shown, columns) / 2
+           && plot.drawnPoints(k) <= 2 * columns + 2;
 }
 
 int framesOfIdIn(const TraceStore &store, quint32 id, qint64 fromUs, qint64 toUs)
@@ -124,10 +142,14 @@ void PlotWindowTest::demo_plotsEngineSpeedAndAByteFollowsPansReadsAndExports()
 
     PlotWindow *plot = plotSignals(trace, {EngineSpeedRow, GearRow});
     QVERIFY(plot);
+    plot->zoomToAll(); // the points spread over the columns, for the check below
     auto *bits = plot->findChild<QLineEdit *>(QStringLiteral("plotAddBits"));
     QTest::keyClicks(bits, QStringLiteral("124:6"));
     QTest::keyClick(bits, Qt::Key_Return);
     QCOMPARE(plot->seriesCount(), 3);
+    // At once, the axes made anew laid out at the window's size.
+    for (int k = 0; k < plot->seriesCount(); ++k)
+        QVERIFY2(drawsWhatItShows(*plot, k), qPrintable(QString::number(k)));
     QCOMPARE(PlotWindow::label(plot->series(0).source()), QStringLiteral("EngineData.EngineSpeed (rpm)"));
     QCOMPARE(PlotWindow::label(plot->series(1).source()), QStringLiteral("EngineData.Gear"));
     QCOMPARE(PlotWindow::label(plot->series(2).source()), QStringLiteral("124 字节6"));
@@ -146,7 +168,7 @@ void PlotWindowTest::demo_plotsEngineSpeedAndAByteFollowsPansReadsAndExports()
     // at the right edge, and no more points are drawn than two a pixel column.
     auto *follow = plot->findChild<QPushButton *>(QStringLiteral("plotFollow"));
     QCOMPARE(follow->text(), QStringLiteral("跟随"));
-    QVERIFY(plot->following() && follow->isChecked());
+    QVERIFY(!plot->following() && !follow->isChecked());
     plot->findChild<QPushButton *>(QStringLiteral("plotZoomAll"))->click();
     QVERIFY(!plot->following());
     QCOMPARE(plot->shownFromUs(), plot->series(0).timesUs().front());
@@ -155,10 +177,8 @@ void PlotWindowTest::demo_plotsEngineSpeedAndAByteFollowsPansReadsAndExports()
     const qint64 seen = store.at(store.endSerial() - 1).timeUs;
     QTRY_VERIFY_WITH_TIMEOUT(plot->shownToUs() > seen, WaitMs);
     QVERIFY(plot->series(0).size() > 100);
-    for (int k = 0; k < plot->seriesCount(); ++k) {
-        QVERIFY(plot->drawnPoints(k) > 0);
-        QVERIFY(plot->drawnPoints(k) <= 2 * plot->plotColumns() + 2);
-    }
+    for (int k = 0; k < plot->seriesCount(); ++k)
+        QVERIFY2(drawsWhatItShows(*plot, k), qPrintable(QString::number(k)));
 
     // Dragged to the right, it shows earlier times and holds still.
     QCPAxisRect *top = canvas->axisRect(0);
