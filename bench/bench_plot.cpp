@@ -3,6 +3,7 @@
 // million points of one signal zoomed out whole and panned, with what a
 // point costs in memory.
 
+#include "bench/linerate.h"
 #include "bench/pacedhub.h"
 #include "bench/shownwindow.h"
 #include "capture/capture.h"
@@ -21,10 +22,6 @@
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
-
-#include <ctime>
-
-#include <sys/wait.h>
 
 namespace {
 
@@ -87,18 +84,8 @@ void BM_LineRateCpuWithPlot(benchmark::State &state)
     for (int n = 0; n < frameCount; ++n)
         bytes += canFrameMessage(engineTrafficFrame(quint32(n)), 0);
     for (auto _ : state) {
-        const pid_t hub = fork();
-        if (hub == 0)
-            servePaced(pty.masterFd, bytes, int(bytes.size() / frameCount), LineRate, LineRateSeconds, BurstMs);
-        QElapsedTimer clock;
-        clock.start();
-        const std::clock_t cpu0 = std::clock();
-        runEventLoopMs(LineRateSeconds * 1000);
-        const double cpu = double(std::clock() - cpu0) / CLOCKS_PER_SEC;
-        const double wall = double(clock.elapsed()) / 1000.0;
-        waitpid(hub, nullptr, 0);
-        runEventLoopMs(SettleMs);
-        state.counters["cpu_percent"] = cpu / wall * 100.0;
+        state.counters["cpu_percent"] =
+            cpuPercentWhileServed(pty.masterFd, bytes, frameCount, LineRate, LineRateSeconds, BurstMs, SettleMs);
         state.counters["traced"] = double(window.traceStore().size());
         if (plot) {
             const TraceStore &store = window.traceStore();

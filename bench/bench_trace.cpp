@@ -3,6 +3,7 @@
 // and what a stored frame costs in memory.
 
 #include "bench/dbcfile.h"
+#include "bench/linerate.h"
 #include "bench/pacedhub.h"
 #include "bench/shownwindow.h"
 #include "capture/capture.h"
@@ -21,11 +22,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include <ctime>
 #include <limits>
 #include <memory>
-
-#include <sys/wait.h>
 
 namespace {
 
@@ -107,18 +105,8 @@ void BM_LineRateCpuWithTrace(benchmark::State &state)
     const int frameCount = LineRate * LineRateSeconds;
     const QByteArray bytes = numberedCanFrames(0, frameCount);
     for (auto _ : state) {
-        const pid_t hub = fork();
-        if (hub == 0)
-            servePaced(pty.masterFd, bytes, int(bytes.size() / frameCount), LineRate, LineRateSeconds, BurstMs);
-        QElapsedTimer clock;
-        clock.start();
-        const std::clock_t cpu0 = std::clock();
-        runEventLoopMs(LineRateSeconds * 1000);
-        const double cpu = double(std::clock() - cpu0) / CLOCKS_PER_SEC;
-        const double wall = double(clock.elapsed()) / 1000.0;
-        waitpid(hub, nullptr, 0);
-        runEventLoopMs(SettleMs);
-        state.counters["cpu_percent"] = cpu / wall * 100.0;
+        state.counters["cpu_percent"] =
+            cpuPercentWhileServed(pty.masterFd, bytes, frameCount, LineRate, LineRateSeconds, BurstMs, SettleMs);
         state.counters["traced"] = double(window.traceStore().size());
         if (state.range(0)) {
             const QScrollBar *bar = window.traceWindow()->traceView()->verticalScrollBar();
