@@ -40,8 +40,8 @@ int plotColumn(qint64 timeUs, qint64 fromUs, qint64 toUs, int columns)
     if (span <= 0 || offset <= 0)
         return 0;
     const qint64 column = offset < std::numeric_limits<qint64>::max() / columns
-                              ? offset * columns / span
-                              : qint64(static_cast<long double>(offset) * columns / span);
+        ? offset * columns / span
+        : qint64(static_cast<long double>(offset) * columns / span);
     return int(std::min<qint64>(column, columns - 1));
 }
 

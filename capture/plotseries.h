@@ -23,9 +23,9 @@ struct PlotSource
 {
     quint32 id = 0;
     bool extended = false;
-    DbcSignal signal;          // a copy: the database may change under the plot
-    DbcSignal multiplexor;     // when `signal` is multiplexed, the one that selects it
-    QString messageName;       // empty for raw bits
+    DbcSignal signal;      // a copy: the database may change under the plot
+    DbcSignal multiplexor; // when `signal` is multiplexed, the one that selects it
+    QString messageName;   // empty for raw bits
 
     // The bits [startBit, startBit + length) in Intel order: bit k is bit k % 8 of byte k / 8.
     static PlotSource rawBits(quint32 id, bool extended, int startBit, int length);
@@ -40,7 +40,10 @@ struct PlotSource
 class SignalSeries
 {
 public:
-    explicit SignalSeries(PlotSource source) : src(std::move(source)) {}
+    explicit SignalSeries(PlotSource source)
+        : src(std::move(source))
+    {
+    }
 
     const PlotSource &source() const { return src; }
     // The frame's value, when it is of this source's ID and carries its bits.

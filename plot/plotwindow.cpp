@@ -25,22 +25,23 @@
 
 namespace {
 
-constexpr int StartWidth = 1000; // pixels
-constexpr int StartHeight = 640; // pixels
-constexpr double ValueMargin = 0.08; // of the value range, above and below the series
+constexpr int StartWidth = 1000;          // pixels
+constexpr int StartHeight = 640;          // pixels
+constexpr double ValueMargin = 0.08;      // of the value range, above and below the series
 constexpr qint64 InstantSpanUs = 1000000; // shown around a series of one time
 constexpr int StandardIdDigits = 3;
 constexpr int ExtendedIdDigits = 8;
 constexpr int MaxBits = 64;
 
 // Told apart on white, in the order series are added.
-const std::array<QColor, 8> SeriesColors = {QColor(0x1f, 0x77, 0xb4), QColor(0xd6, 0x27, 0x28), QColor(0x2c, 0xa0, 0x2c),
-                                            QColor(0xff, 0x7f, 0x0e), QColor(0x94, 0x67, 0xbd), QColor(0x8c, 0x56, 0x4b),
-                                            QColor(0xe3, 0x77, 0xc2), QColor(0x17, 0xbe, 0xcf)};
+const std::array<QColor, 8> SeriesColors = {
+    QColor(0x1f, 0x77, 0xb4), QColor(0xd6, 0x27, 0x28), QColor(0x2c, 0xa0, 0x2c), QColor(0xff, 0x7f, 0x0e),
+    QColor(0x94, 0x67, 0xbd), QColor(0x8c, 0x56, 0x4b), QColor(0xe3, 0x77, 0xc2), QColor(0x17, 0xbe, 0xcf)};
 
 QString idText(quint32 id, bool extended)
 {
-    return QString::number(id, 16).toUpper().rightJustified(extended ? ExtendedIdDigits : StandardIdDigits, QLatin1Char('0'));
+    return QString::number(id, 16).toUpper().rightJustified(extended ? ExtendedIdDigits : StandardIdDigits,
+                                                            QLatin1Char('0'));
 }
 
 bool isByte(const DbcSignal &s)
@@ -153,7 +154,8 @@ QString PlotWindow::label(const PlotSource &source)
 
 std::optional<PlotSource> PlotWindow::parseBitRange(const QString &text, QString *error)
 {
-    static const QRegularExpression form(QStringLiteral("^\\s*([0-9a-fA-F]{1,8})\\s*:\\s*(\\d{1,2})(?:\\s*\\|\\s*(\\d{1,2}))?\\s*$"));
+    static const QRegularExpression form(
+        QStringLiteral("^\\s*([0-9a-fA-F]{1,8})\\s*:\\s*(\\d{1,2})(?:\\s*\\|\\s*(\\d{1,2}))?\\s*$"));
     const QRegularExpressionMatch m = form.match(text);
     if (!m.hasMatch()) {
         *error = tr("应为 ID:字节 或 ID:起始位|位数，如 123:2 或 123:12|4");
@@ -421,7 +423,9 @@ void PlotWindow::redraw()
             bool found = false;
             const QCPRange r = p.graph->getValueRange(found, QCP::sdBoth, p.graph->keyAxis()->range());
             if (found)
-                value->setRange(first ? r : QCPRange(std::min(r.lower, value->range().lower), std::max(r.upper, value->range().upper)));
+                value->setRange(
+                    first ? r
+                          : QCPRange(std::min(r.lower, value->range().lower), std::max(r.upper, value->range().upper)));
             first = first && !found;
         }
         const QCPRange r = value->range();

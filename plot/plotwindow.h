@@ -8,8 +8,8 @@
 #include <QWidget>
 
 #include <functional>
-#include <optional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class Dialogs;
@@ -31,8 +31,8 @@ class TraceStore;
 constexpr int PlotRefreshMs = 250;
 constexpr int PlotBusyRefreshMs = 1000;
 constexpr size_t PlotBusyPoints = 100;
-constexpr qint64 PlotFollowSpanUs = 10000000;  // the newest 10 s, when following from the start
-constexpr double PlotZoomStep = 0.85;          // of the span, per wheel step
+constexpr qint64 PlotFollowSpanUs = 10000000; // the newest 10 s, when following from the start
+constexpr double PlotZoomStep = 0.85;         // of the span, per wheel step
 
 // Signals of a trace over time: each series drawn from the trace's series
 // set as its frames come, following the newest time or held where the user

@@ -45,8 +45,8 @@ void addShotOptions(QCommandLineParser &parser)
 {
     parser.setApplicationDescription(QStringLiteral("Screenshots of the window on the simulated hub."));
     addSimOptions(parser, QStringLiteral("2"));
-    parser.addOption({PlotOption, QStringLiteral("The plot window instead, the signals of this DBC file."),
-                      QStringLiteral("dbc")});
+    parser.addOption(
+        {PlotOption, QStringLiteral("The plot window instead, the signals of this DBC file."), QStringLiteral("dbc")});
     parser.addPositionalArgument(QStringLiteral("folder"),
                                  QStringLiteral("Where window-<lang>.png and statusbar-<lang>.png go."));
 }

@@ -197,7 +197,8 @@ void TraceWindow::configureViews()
     signalPane->horizontalHeader()->setStretchLastSection(true);
     connect(trace->selectionModel(), &QItemSelectionModel::currentRowChanged, this, &TraceWindow::showSelectedSignals);
     // The plot takes what was selected last, of the signals or of the IDs.
-    connect(signalPane->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { plotSignalPane = true; });
+    connect(signalPane->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this] { plotSignalPane = true; });
     connect(ids->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { plotSignalPane = false; });
     showDbcState();
 }
