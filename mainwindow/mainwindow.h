@@ -79,6 +79,10 @@ public:
     // One more DBC file for the trace and the overview, with or without
     // their window; false after saying why not, in a box and on the terminal.
     bool loadDbc(const QString &path);
+    // The folder of the last file recorded, saved, exported or loaded,
+    // where the file dialogs start; empty before any.
+    QString lastUsedFolder() const { return lastFolder; }
+    void setLastUsedFolder(const QString &folder) { lastFolder = folder; }
 
 private slots:
     void on_clearButton_clicked();

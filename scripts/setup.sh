@@ -12,7 +12,7 @@ packages=(
   python3-can python3-serial python3-canmatrix can-utils
   # The plot's library; the one package holds its Qt 6 and its Qt 5 build.
   libqcustomplot-dev
-  dpkg-dev file desktop-file-utils
+  dpkg-dev file desktop-file-utils help2man
 )
 
 case "${1:-qt6}" in
