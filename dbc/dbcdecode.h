@@ -37,6 +37,9 @@ double rawNumber(const DbcSignal &signal, quint64 bits);
 // multiplexor there and of one of the signal's values, and so on up.
 bool signalPresent(const DbcMessage &message, int index, const quint8 *data, int length);
 
+// One signal of a frame's data, multiplexing left to the caller.
+DecodedSignal decodeSignal(const DbcSignal &signal, const quint8 *data, int length);
+
 // Every signal of `message` in a frame's data of `length` bytes (any length),
 // in the file's order. Of a multiplexed message, only the multiplexors and the
 // signals whose values their multiplexor has are listed, and only the
