@@ -5,6 +5,7 @@
 #include "capture/logreplay.h"
 #include "session/hubprofile.h"
 #include "session/hubsession.h"
+#include "server/socketcandserver.h"
 
 #include <QList>
 #include <QString>
@@ -29,6 +30,7 @@ struct CliOptions
     double seconds = 0; // dump, record: 0 for no end
     ReplayOptions replay;
     QString format; // convert: the output's format by name; empty: by suffix
+    SocketcandOptions serve; // serve: --listen, --allow, --beacon
 };
 
 // One command of canhub-cli on one session: each request waits for its
@@ -55,6 +57,8 @@ public:
     ExitCode convert(const QString &in, const QString &out);
     // The hub as a serial-line CAN adapter on a pseudo-terminal, until Ctrl-C.
     ExitCode bridge(const QString &kind, const QString &link);
+    // The hub as a socketcand server on the network, until Ctrl-C.
+    ExitCode serve();
 
     HubSession &hubSession() { return session; }
     // Runs the event loop until `done` holds, Ctrl-C is pressed, the port

@@ -20,6 +20,8 @@ class QMenu;
 class ReceiveWindow;
 class ReplayWindow;
 class SendListWindow;
+class SocketcandServer;
+class StatusField;
 class TraceWindow;
 class Dialogs;
 class WindowStatus;
@@ -124,6 +126,11 @@ private:
     void showTool(QWidget *tool);
     void saveReceiveText();
 
+    // networkshare.cpp
+    void initNetworkShare();
+    void setNetworkShare(bool on);
+    void showNetworkShareClients(int count);
+
     Ui::MainWindow *ui = nullptr;
     HubSession hub;
     Capture capture{hub};
@@ -139,6 +146,9 @@ private:
     SendListWindow *sendList = nullptr;
     ReplayWindow *replay = nullptr;
     TraceWindow *trace = nullptr;
+    std::unique_ptr<SocketcandServer> networkShare;
+    QAction *networkShareAction = nullptr;
+    std::unique_ptr<StatusField> networkShareField;
     Dialogs *dialogs;
 };
 
