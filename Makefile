@@ -52,7 +52,7 @@ clean:
 # gigabyte in a quarter of an hour.
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
-FUZZ_TARGETS ?= fuzz_receive fuzz_slcan fuzz_profile fuzz_candump fuzz_blf
+FUZZ_TARGETS ?= fuzz_receive fuzz_slcan fuzz_profile fuzz_candump fuzz_blf fuzz_socketcand
 fuzz: setup
 	@CC=clang CXX=clang++ $(CONFIGURE) -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DCANHUB_FUZZ=ON -DCANHUB_TESTS=OFF -DCANHUB_BENCH=OFF >/dev/null

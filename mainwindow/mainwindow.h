@@ -2,8 +2,10 @@
 #define MAINWINDOW_H
 
 #include "capture/capture.h"
+#include "server/socketcandserver.h"
 #include "session/hubsession.h"
 
+#include <QHostAddress>
 #include <QMainWindow>
 #include <QStringList>
 
@@ -20,7 +22,6 @@ class QMenu;
 class ReceiveWindow;
 class ReplayWindow;
 class SendListWindow;
-class SocketcandServer;
 class StatusField;
 class TraceWindow;
 class Dialogs;
@@ -81,6 +82,10 @@ public:
     // One more DBC file for the trace and the overview, with or without
     // their window; false after saying why not, in a box and on the terminal.
     bool loadDbc(const QString &path);
+    // Where "网络共享…" listens (127.0.0.1:29536 unless set), and its server
+    // while it runs.
+    void setNetworkShareAddress(const QHostAddress &address, quint16 port);
+    const SocketcandServer *networkShareServer() const { return networkShare.get(); }
 
 private slots:
     void on_clearButton_clicked();
@@ -147,6 +152,8 @@ private:
     ReplayWindow *replay = nullptr;
     TraceWindow *trace = nullptr;
     std::unique_ptr<SocketcandServer> networkShare;
+    QHostAddress networkShareHost{QHostAddress::LocalHost};
+    quint16 networkSharePort = SocketcandPort;
     QAction *networkShareAction = nullptr;
     std::unique_ptr<StatusField> networkShareField;
     Dialogs *dialogs;

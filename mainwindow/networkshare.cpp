@@ -27,6 +27,12 @@ void MainWindow::initNetworkShare()
     });
 }
 
+void MainWindow::setNetworkShareAddress(const QHostAddress &address, quint16 port)
+{
+    networkShareHost = address;
+    networkSharePort = port;
+}
+
 void MainWindow::setNetworkShare(bool on)
 {
     networkShareAction->setChecked(on);
@@ -38,7 +44,10 @@ void MainWindow::setNetworkShare(bool on)
         receiveWindow->appendStatusLine(tr("网络共享已停止"));
         return;
     }
-    auto server = std::make_unique<SocketcandServer>(capture, SocketcandOptions());
+    SocketcandOptions options;
+    options.address = networkShareHost;
+    options.port = networkSharePort;
+    auto server = std::make_unique<SocketcandServer>(capture, options);
     QString error;
     if (!server->start(&error)) {
         networkShareAction->setChecked(false);

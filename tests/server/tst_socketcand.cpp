@@ -8,6 +8,7 @@
 #include <QProcess>
 #include <QSerialPort>
 #include <QTcpSocket>
+#include <QUdpSocket>
 #include <QTest>
 
 #include <QElapsedTimer>
@@ -44,13 +45,11 @@ struct Served
     Capture capture{session, Capture::Trace::NotKept};
     std::unique_ptr<SocketcandServer> server;
 
-    bool start(int queueFrames)
+    bool start(SocketcandOptions options)
     {
         if (session.openPort({hub.slavePath(), LineRate, QSerialPort::OneStop}))
             return false;
-        SocketcandOptions options;
         options.port = 0; // any free one
-        options.queueFrames = queueFrames;
         server = std::make_unique<SocketcandServer>(capture, options);
         QString error;
         return server->start(&error);
@@ -160,11 +159,15 @@ private slots:
     void misbehavingClient_closedOthersServed_data();
     void misbehavingClient_closedOthersServed();
     void clientStopsReading_cutOffWhileOtherGetsEveryFrame();
+    void controlMode_statisticsCountTheBus();
+    void allowList_takesOnlyItsSubnets_data();
+    void allowList_takesOnlyItsSubnets();
+    void beacon_namesTheServerAndEveryBus();
 
 private:
     // A client that has opened `bus`, and switched to raw mode if asked.
     std::unique_ptr<RawClient> opened(const QByteArray &bus, bool raw);
-    bool start(int queueFrames = ClientQueueFrames);
+    bool start(const SocketcandOptions &options = SocketcandOptions());
 
     std::unique_ptr<Served> s;
 };
@@ -174,10 +177,10 @@ void SocketcandTest::init()
     QVERIFY(start());
 }
 
-bool SocketcandTest::start(int queueFrames)
+bool SocketcandTest::start(const SocketcandOptions &options)
 {
     s = std::make_unique<Served>();
-    return s->start(queueFrames);
+    return s->start(options);
 }
 
 std::unique_ptr<RawClient> SocketcandTest::opened(const QByteArray &bus, bool raw)
@@ -353,7 +356,9 @@ void SocketcandTest::clientStopsReading_cutOffWhileOtherGetsEveryFrame()
     constexpr int QueueFrames = 500;
     constexpr int Bursts = 40;
     constexpr int BurstFrames = 500;
-    QVERIFY(start(QueueFrames));
+    SocketcandOptions options;
+    options.queueFrames = QueueFrames;
+    QVERIFY(start(options));
     auto reader = opened("can0", true);
     auto stalled = opened("can1", true);
     stalled->stopReading();
@@ -380,6 +385,64 @@ void SocketcandTest::clientStopsReading_cutOffWhileOtherGetsEveryFrame()
     QTRY_COMPARE_WITH_TIMEOUT(stalled->socket.state(), QAbstractSocket::UnconnectedState, WaitMs);
     QCOMPARE(stalled->messages.last(), QByteArray("< error disconnected: left 500 frames unread >"));
     QVERIFY(stalled->count("< frame") < Bursts * BurstFrames);
+}
+
+// Frames the hub passed on and frames sent to the bus's channel, in data
+// bytes and frames, as the bus's interface counts them.
+void SocketcandTest::controlMode_statisticsCountTheBus()
+{
+    auto control = opened("can2", false);
+    auto sender = opened("can2", true);
+    control->say("< controlmode >< statistics 100 >");
+    QTRY_VERIFY_WITH_TIMEOUT(control->count("< stat 0 0 0 0 >") >= 1, WaitMs);
+    s->hub.sendFrames(3);
+    sender->say("< send 321 2 1 2 >");
+    QTRY_COMPARE_WITH_TIMEOUT(control->messages.last(), QByteArray("< stat 24 3 2 1 >"), WaitMs);
+    QCOMPARE(control->count("< frame"), 0);
+    QCOMPARE(control->count("< error"), 0);
+}
+
+void SocketcandTest::allowList_takesOnlyItsSubnets_data()
+{
+    QTest::addColumn<QString>("allowed");
+    QTest::addColumn<QByteArray>("greeting");
+
+    QTest::newRow("loopback's subnet") << QStringLiteral("127.0.0.0/8") << QByteArray("< hi >");
+    QTest::newRow("loopback itself") << QStringLiteral("127.0.0.1") << QByteArray("< hi >");
+    QTest::newRow("another subnet") << QStringLiteral("10.0.0.0/8") << QByteArray("< error not allowed >");
+}
+
+void SocketcandTest::allowList_takesOnlyItsSubnets()
+{
+    QFETCH(QString, allowed);
+    QFETCH(QByteArray, greeting);
+
+    SocketcandOptions options;
+    options.allowed.append(*parseSubnet(allowed));
+    QVERIFY(start(options));
+    RawClient client(s->server->port());
+    QTRY_COMPARE_WITH_TIMEOUT(client.messages.value(0), greeting, WaitMs);
+    if (greeting.startsWith("< error"))
+        QTRY_COMPARE_WITH_TIMEOUT(client.socket.state(), QAbstractSocket::UnconnectedState, WaitMs);
+}
+
+// On loopback the beacon goes to this machine alone, here to the test's port.
+void SocketcandTest::beacon_namesTheServerAndEveryBus()
+{
+    QUdpSocket listener;
+    QVERIFY(listener.bind(QHostAddress::LocalHost, 0));
+    SocketcandOptions options;
+    options.beacon = true;
+    options.beaconPort = listener.localPort();
+    QVERIFY(start(options));
+    QTRY_VERIFY_WITH_TIMEOUT(listener.hasPendingDatagrams(), WaitMs);
+    QByteArray beacon(int(listener.pendingDatagramSize()), '\0');
+    listener.readDatagram(beacon.data(), beacon.size());
+    const QByteArray url = "<URL>can://127.0.0.1:" + QByteArray::number(s->server->port()) + "</URL>";
+    QVERIFY2(beacon.startsWith("<CANBeacon name=\"") && beacon.contains(url)
+                 && beacon.endsWith("<Bus name=\"can0\"/><Bus name=\"can1\"/><Bus name=\"can2\"/>"
+                                    "<Bus name=\"can3\"/><Bus name=\"can4\"/></CANBeacon>"),
+             beacon.constData());
 }
 
 QTEST_GUILESS_MAIN(SocketcandTest)
