@@ -85,3 +85,4 @@ bench: build
 	[ ! -x $(BUILD)/bench/bench_flood ] || $(BUILD)/bench/bench_flood
 	[ ! -x $(BUILD)/bench/bench_sendtools ] || $(BUILD)/bench/bench_sendtools
 	[ ! -x $(BUILD)/bench/bench_trace ] || $(BUILD)/bench/bench_trace
+	[ ! -x $(BUILD)/bench/bench_socketcand ] || $(BUILD)/bench/bench_socketcand
