@@ -17,6 +17,9 @@ const QByteArray Echo = "< echo >";
 constexpr int RepeatedErrorLimit = 8;
 // How long frames wait after the answer to rawmode has gone out.
 constexpr int RawModeSettleMs = 50; // milliseconds
+// What a client may leave unread in all: answers to a client that writes
+// and does not read pile up as frames do.
+constexpr qint64 UnreadBytesLimit = 1024 * 1024; // bytes
 // How long a client that is cut off has to take its last line.
 constexpr int ClosingGraceMs = 1000; // milliseconds
 constexpr qint64 MicrosPerMs = 1000;
@@ -261,6 +264,8 @@ void SocketcandClient::write(const QByteArray &bytes)
         return;
     socket->write(bytes);
     bytesQueued += bytes.size();
+    if (socket->bytesToWrite() > UnreadBytesLimit)
+        cut("left " + QByteArray::number(socket->bytesToWrite()) + " bytes unread");
 }
 
 void SocketcandClient::bytesWritten(qint64 bytes)
@@ -275,8 +280,8 @@ void SocketcandClient::cut(const QByteArray &reason)
 {
     if (closing)
         return;
-    write(errorMessage("disconnected: " + reason));
     closing = true;
+    socket->write(errorMessage("disconnected: " + reason));
     jobs.stopAll();
     statisticsTimer.stop();
     held.clear();

@@ -159,6 +159,7 @@ private slots:
     void misbehavingClient_closedOthersServed_data();
     void misbehavingClient_closedOthersServed();
     void clientStopsReading_cutOffWhileOtherGetsEveryFrame();
+    void clientReadsNoAnswers_cutOff();
     void controlMode_statisticsCountTheBus();
     void allowList_takesOnlyItsSubnets_data();
     void allowList_takesOnlyItsSubnets();
@@ -387,6 +388,24 @@ void SocketcandTest::clientStopsReading_cutOffWhileOtherGetsEveryFrame()
     QVERIFY(stalled->count("< frame") < Bursts * BurstFrames);
 }
 
+// Answers pile up like frames: a client that asks and does not read is cut
+// off too, and told so once it reads.
+void SocketcandTest::clientReadsNoAnswers_cutOff()
+{
+    constexpr int Echoes = 400000; // 3.2 MB of answers
+    auto client = opened("can0", false);
+    client->stopReading();
+    connect(s->server.get(), &SocketcandServer::clientEvent, this, [&client](const QString &event) {
+        if (event.contains(QLatin1String("cut off")))
+            client->resumeReading();
+    });
+    client->say(QByteArray("< echo >").repeated(Echoes));
+    QTRY_COMPARE_WITH_TIMEOUT(client->socket.state(), QAbstractSocket::UnconnectedState, WaitMs);
+    QVERIFY2(client->messages.last().startsWith("< error disconnected: left "), client->messages.last().constData());
+    QVERIFY(client->count("< echo >") < Echoes);
+    QCOMPARE(s->server->clientCount(), 0);
+}
+
 // Frames the hub passed on and frames sent to the bus's channel, in data
 // bytes and frames, as the bus's interface counts them.
 void SocketcandTest::controlMode_statisticsCountTheBus()
@@ -430,7 +449,7 @@ void SocketcandTest::allowList_takesOnlyItsSubnets()
 void SocketcandTest::beacon_namesTheServerAndEveryBus()
 {
     QUdpSocket listener;
-    QVERIFY(listener.bind(QHostAddress::LocalHost, 0));
+    QVERIFY(listener.bind(QHostAddress(QHostAddress::LocalHost), 0));
     SocketcandOptions options;
     options.beacon = true;
     options.beaconPort = listener.localPort();
