@@ -1,7 +1,9 @@
 #include "app/commandline.h"
 
 #include "mainwindow/mainwindow.h"
+#include "settings/windowsettings.h"
 
+#include <QComboBox>
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -14,6 +16,8 @@ const QString RecordOption = QStringLiteral("record");
 const QString TraceOption = QStringLiteral("trace");
 const QString DbcOption = QStringLiteral("dbc");
 const QString LanguageOption = QStringLiteral("lang");
+const QString BaudOption = QStringLiteral("baud");
+const QString NoRestoreOption = QStringLiteral("no-restore");
 
 QStringList argumentList(int argc, char *argv[])
 {
@@ -56,6 +60,12 @@ bool displayAvailable(const QStringList &args)
 #endif
 }
 
+void tellTerminal(const QString &message)
+{
+    QTextStream(stderr) << QCoreApplication::applicationName() << QCoreApplication::translate("CommandLine", "：")
+                        << message << Qt::endl;
+}
+
 } // namespace
 
 void addProgramOptions(QCommandLineParser &parser)
@@ -69,6 +79,8 @@ void addProgramOptions(QCommandLineParser &parser)
     addRecordOption(parser);
     addTraceOption(parser);
     addDbcOption(parser);
+    addBaudOption(parser);
+    addRestoreOption(parser);
 }
 
 void addRecordOption(QCommandLineParser &parser)
@@ -113,6 +125,49 @@ bool loadRequestedDbc(MainWindow &window, const QCommandLineParser &parser)
     return loaded;
 }
 
+void addBaudOption(QCommandLineParser &parser)
+{
+    parser.addOption({BaudOption,
+                      QCoreApplication::translate("CommandLine", "启动时“波特率：”选 RATE（1200 到 115200）。"),
+                      QStringLiteral("RATE")});
+}
+
+bool applyRequestedBaud(MainWindow &window, const QCommandLineParser &parser)
+{
+    if (!parser.isSet(BaudOption))
+        return true;
+    auto *box = window.findChild<QComboBox *>(QStringLiteral("BaudBox"));
+    const int index = box->findText(parser.value(BaudOption), Qt::MatchExactly);
+    if (index < 0) {
+        QStringList rates;
+        for (int i = 0; i < box->count(); ++i)
+            rates << box->itemText(i);
+        tellTerminal(QCoreApplication::translate("CommandLine", "--baud 只能是 %1，不是“%2”")
+                         .arg(rates.join(QCoreApplication::translate("CommandLine", "、")), parser.value(BaudOption)));
+        return false;
+    }
+    box->setCurrentIndex(index);
+    return true;
+}
+
+void addRestoreOption(QCommandLineParser &parser)
+{
+    parser.addOption(
+        {NoRestoreOption,
+         QCoreApplication::translate("CommandLine", "不恢复上次退出时的窗口、工具窗口和 DBC 文件，从默认设置开始。")});
+}
+
+void restoreSettings(WindowSettings &settings, MainWindow &window, const QCommandLineParser &parser)
+{
+    if (!parser.isSet(NoRestoreOption)) {
+        if (!settings.file().problem().isEmpty())
+            tellTerminal(settings.file().problem());
+        for (const QString &problem : settings.restore(window))
+            tellTerminal(problem);
+    }
+    settings.saveWhenClosed(window);
+}
+
 void prepareParser(QCommandLineParser &parser, OptionAdder addOptions)
 {
     // Qt's own options (-platform, -style) are single-dash words.
@@ -129,6 +184,22 @@ void prepareParser(QCommandLineParser &parser, OptionAdder addOptions)
 LanguageChoice chosenLanguage()
 {
     return chooseLanguage(QCoreApplication::arguments()).value_or(LanguageChoice{});
+}
+
+LanguageChoice chosenLanguage(WindowSettings &settings)
+{
+    const QStringList args = QCoreApplication::arguments();
+    if (const std::optional<QString> asked = languageArgument(args)) {
+        settings.setLanguageCode(*asked);
+        return chosenLanguage();
+    }
+    // Qt's parser takes -no-restore as --no-restore.
+    const bool noRestore =
+        args.contains(QLatin1String("--") + NoRestoreOption) || args.contains(QLatin1String("-") + NoRestoreOption);
+    if (noRestore || settings.languageCode().isEmpty())
+        return chosenLanguage();
+    return chooseLanguage({args.value(0), QLatin1String("--") + LanguageOption, settings.languageCode()})
+        .value_or(LanguageChoice{});
 }
 
 std::optional<int> answerBeforeGui(OptionAdder addOptions, int argc, char *argv[])

@@ -7,6 +7,7 @@
 
 class MainWindow;
 class QCommandLineParser;
+class WindowSettings;
 
 // Adds a program's own options and arguments to a parser.
 using OptionAdder = void (*)(QCommandLineParser &parser);
@@ -30,6 +31,21 @@ void addDbcOption(QCommandLineParser &parser);
 // False after saying on the terminal and in a box why a file was not loaded.
 bool loadRequestedDbc(MainWindow &window, const QCommandLineParser &parser);
 
+// --baud RATE, which canhub and canhub-demo share: "波特率：" set to RATE
+// from the start, as the port's rate is not kept between runs.
+void addBaudOption(QCommandLineParser &parser);
+// False after saying on the terminal that the form has no such rate.
+bool applyRequestedBaud(MainWindow &window, const QCommandLineParser &parser);
+
+// --no-restore, which canhub and canhub-demo share: the windows start as on
+// a first run, and leave their state for the next as ever.
+void addRestoreOption(QCommandLineParser &parser);
+// The windows as the last run left them, unless --no-restore; saved again
+// as the window closes. Says on the terminal, in one line each, that the
+// settings file could not be read or a DBC file not loaded again. Call it
+// before the window is shown, and settings.openRestoredTools() after.
+void restoreSettings(WindowSettings &settings, MainWindow &window, const QCommandLineParser &parser);
+
 // The options every program with the window has (--help, --version, --lang)
 // and a program's own, their texts in the language installed now.
 void prepareParser(QCommandLineParser &parser, OptionAdder addOptions);
@@ -44,5 +60,8 @@ std::optional<int> answerBeforeGui(OptionAdder addOptions, int argc, char *argv[
 // The language --lang or the system asks for; call it once the application
 // exists (answerBeforeGui has refused any other --lang value).
 LanguageChoice chosenLanguage();
+// The same, and without --lang the one a run asked for last, unless
+// --no-restore; a --lang given is kept for the next run.
+LanguageChoice chosenLanguage(WindowSettings &settings);
 
 #endif // COMMANDLINE_H

@@ -25,7 +25,17 @@ const QString EnglishFile = QStringLiteral(":/i18n/canhub_en.qm");
 
 const QString LanguageOption = QStringLiteral("lang");
 
-// The value of --lang (--lang en, --lang=en, -lang en), empty when not given.
+QString qtTranslationsPath()
+{
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+    return QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+#else
+    return QLibraryInfo::location(QLibraryInfo::TranslationsPath);
+#endif
+}
+
+} // namespace
+
 std::optional<QString> languageArgument(const QStringList &args)
 {
     for (int i = 1; i < args.size(); ++i) {
@@ -44,17 +54,6 @@ std::optional<QString> languageArgument(const QStringList &args)
     }
     return std::nullopt;
 }
-
-QString qtTranslationsPath()
-{
-#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
-    return QLibraryInfo::path(QLibraryInfo::TranslationsPath);
-#else
-    return QLibraryInfo::location(QLibraryInfo::TranslationsPath);
-#endif
-}
-
-} // namespace
 
 std::optional<LanguageChoice> chooseLanguage(const QStringList &args, QString *error)
 {

@@ -22,6 +22,9 @@ struct LanguageChoice
     QLocale locale = QLocale(QLocale::Chinese, QLocale::China);
 };
 
+// The value of --lang (--lang en, --lang=en, -lang en); nothing when not given.
+std::optional<QString> languageArgument(const QStringList &args);
+
 // --lang en or --lang zh when the arguments have it; otherwise the system's
 // language: Chinese for a Chinese locale and for none chosen (C, POSIX),
 // English for any other. Nothing, with *error set, for another --lang value.

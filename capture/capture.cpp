@@ -3,6 +3,7 @@
 #include "session/hubsession.h"
 #include "session/wallclock.h"
 
+#include <QFileInfo>
 #include <QMetaMethod>
 
 Capture::Capture(HubSession &session, Trace trace, QObject *parent)
@@ -69,6 +70,7 @@ bool Capture::loadDbc(const QString &path, QString *reason)
     }
     emit dbcAboutToChange();
     database.add(load.database);
+    dbcFiles << QFileInfo(path).absoluteFilePath();
     emit dbcChanged();
     return true;
 }

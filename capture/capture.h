@@ -8,6 +8,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 
 class HubSession;
@@ -47,6 +48,8 @@ public:
     // it cannot be read, and then nothing of it is taken.
     bool loadDbc(const QString &path, QString *reason);
     const DbcDatabase &dbc() const { return database; }
+    // The files loaded, as absolute paths in the order they were loaded.
+    const QStringList &dbcPaths() const { return dbcFiles; }
 
     // Records every frame on the line from now on, in the format of the
     // file's suffix; false with *reason when the file cannot be written.
@@ -83,6 +86,7 @@ private:
     const bool keepTrace;
     TraceStore store;
     DbcDatabase database;
+    QStringList dbcFiles;
     FrameRecorder frameRecorder;
     quint64 received = 0;
     quint64 sent = 0;

@@ -34,9 +34,10 @@ QByteArray timeText(qint64 us)
 
 } // namespace
 
-QByteArray dbcCsvHeader()
+QByteArray dbcCsvHeader(bool withWallClock)
 {
-    return QByteArrayLiteral("time,id,message,signal,value,unit\r\n");
+    return withWallClock ? QByteArrayLiteral("time,id,message,signal,value,unit,wallclock\r\n")
+                         : QByteArrayLiteral("time,id,message,signal,value,unit\r\n");
 }
 
 void appendDbcCsvRows(QByteArray &out, const DbcCsvRow &row)
@@ -55,6 +56,10 @@ void appendDbcCsvRows(QByteArray &out, const DbcCsvRow &row)
         appendField(out, formatSignalValue(d, false));
         out += ',';
         appendField(out, d.signal ? d.signal->unit : QString());
+        if (row.wallClockUs) {
+            out += ',';
+            out += timeText(*row.wallClockUs);
+        }
         out += "\r\n";
     }
 }

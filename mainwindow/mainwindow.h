@@ -86,6 +86,10 @@ public:
     // while it runs.
     void setNetworkShareAddress(const QHostAddress &address, quint16 port);
     const SocketcandServer *networkShareServer() const { return networkShare.get(); }
+    // The folder of the last file recorded, saved, exported or loaded,
+    // where the file dialogs start; empty before any.
+    QString lastUsedFolder() const { return lastFolder; }
+    void setLastUsedFolder(const QString &folder) { lastFolder = folder; }
 
 private slots:
     void on_clearButton_clicked();

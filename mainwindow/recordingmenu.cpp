@@ -6,6 +6,7 @@
 #include "mainwindow/windowstatus.h"
 #include "trace/tracewindow.h"
 #include "widgets/dialogs.h"
+#include "widgets/windowplace.h"
 
 #include "ui_mainwindow.h"
 
@@ -188,6 +189,7 @@ void MainWindow::showTrace()
 
 void MainWindow::showTool(QWidget *tool)
 {
+    placeBeside(*tool, *this);
     tool->show();
     tool->raise();
     tool->activateWindow();

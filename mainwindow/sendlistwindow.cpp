@@ -4,12 +4,14 @@
 #include "protocol/payloads.h"
 #include "session/hubprofile.h"
 #include "session/hubsession.h"
+#include "widgets/columnfit.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -33,6 +35,12 @@ const char *const Headers[SendListWindow::ColumnCount] = {
     QT_TRANSLATE_NOOP("SendListWindow", "已发送"),
 };
 // clang-format on
+
+// Each column's width in digits, for the widest value a user types there
+// (an extended ID, eight data bytes, two channels, a minute in ms, a long
+// count); a check box needs two.
+constexpr int ColumnChars[SendListWindow::ColumnCount] = {2, 8, 2, 2, 23, 9, 6, 6, 7};
+constexpr int StartHeight = 320; // pixels
 
 bool isHex(const QString &text)
 {
@@ -74,8 +82,11 @@ SendListWindow::SendListWindow(HubSession &session, QWidget *parent)
     for (const char *header : Headers)
         headers << tr(header);
     view->setHorizontalHeaderLabels(headers);
-    view->horizontalHeader()->setSectionResizeMode(Data, QHeaderView::Stretch);
     view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    view->setWordWrap(false);
+    for (int c = 0; c < ColumnCount; ++c)
+        fitColumn(*view, c, ColumnChars[c]);
+    view->horizontalHeader()->setStretchLastSection(true);
 
     status = new QLabel(this);
     status->setObjectName(QStringLiteral("sendListStatus"));
@@ -99,13 +110,25 @@ SendListWindow::SendListWindow(HubSession &session, QWidget *parent)
     layout->addWidget(view);
     layout->addLayout(buttons);
     layout->addWidget(status);
-    resize(760, 320);
+    resize(startWidth(), StartHeight);
 
     refresh.setInterval(RefreshMs);
     connect(&refresh, &QTimer::timeout, this, &SendListWindow::refreshCounts);
     connect(&sends, &SendList::rowStopped, this, &SendListWindow::refreshCounts);
     connect(&sends, &SendList::lineOverloaded, this,
             [this] { status->setText(tr("周期太短：这些帧超出了串口的速率，按串口的速度发送")); });
+}
+
+// Every column shows whole beside a vertical scroll bar and the row
+// numbers of a hundred rows.
+int SendListWindow::startWidth() const
+{
+    const QMargins margins = layout()->contentsMargins();
+    const int rowNumbers = view->fontMetrics().horizontalAdvance(QStringLiteral("000")) + CellPaddingPx;
+    const int table = view->horizontalHeader()->length() + rowNumbers + view->verticalScrollBar()->sizeHint().width()
+        + 2 * view->frameWidth();
+    return std::max(table, layout()->sizeHint().width() - margins.left() - margins.right()) + margins.left()
+        + margins.right();
 }
 
 void SendListWindow::addRow()

@@ -35,6 +35,7 @@ public:
     void stopAll();
 
 private:
+    int startWidth() const;
     // The row's frame as typed, or nothing after saying why in the window.
     std::optional<SendListRow> readRow(int k);
     void refreshCounts();

@@ -3,7 +3,6 @@
 #include "capture/capture.h"
 #include "session/hubsession.h"
 
-#include <QDateTime>
 #include <QEvent>
 #include <QFileInfo>
 #include <QFontMetrics>
@@ -98,7 +97,7 @@ WindowStatus::WindowStatus(QStatusBar *bar, const Capture &capture, QObject *par
     bar->setObjectName(QStringLiteral("statusBar"));
     bar->setSizeGripEnabled(false);
     portText = tr("未连接");
-    lastUpdateMs = QDateTime::currentMSecsSinceEpoch();
+    clock.start();
     refresh.start(RefreshMs);
     connect(&refresh, &QTimer::timeout, this, &WindowStatus::update);
     update();
@@ -133,12 +132,7 @@ void WindowStatus::update()
     const HubSession &session = capture.session();
     const FrameRecorder &recorder = capture.recorder();
     const quint64 received = capture.framesReceived();
-    const qint64 now = QDateTime::currentMSecsSinceEpoch();
-    if (now > lastUpdateMs) {
-        framesPerSecond = double(received - receivedAtLastUpdate) * 1000.0 / double(now - lastUpdateMs);
-        receivedAtLastUpdate = received;
-        lastUpdateMs = now;
-    }
+    rate.add(clock.elapsed(), received);
     port.show(portText);
     display.show(session.state().receiveDisplayOn ? tr("显示：开") : tr("显示：关（仍在记录）"));
     recording.show(recorder.isRecording()
@@ -147,7 +141,7 @@ void WindowStatus::update()
     traffic.show(tr("接收 %1 帧，发送 %2 帧，%3 帧/秒，校验错 %4，丢弃 %5 字节")
                      .arg(received)
                      .arg(capture.framesSent())
-                     .arg(framesPerSecond, 0, 'f', 0)
+                     .arg(RateMeter::text(rate.rate()))
                      .arg(session.damagedFrameCount())
                      .arg(session.droppedByteCount()));
 }

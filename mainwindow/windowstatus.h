@@ -1,6 +1,9 @@
 #ifndef WINDOWSTATUS_H
 #define WINDOWSTATUS_H
 
+#include "mainwindow/ratemeter.h"
+
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 #include <QTimer>
@@ -61,9 +64,8 @@ private:
     QTimer refresh;
     QString portText;
     QString recordingFile;
-    quint64 receivedAtLastUpdate = 0;
-    qint64 lastUpdateMs = 0;
-    double framesPerSecond = 0;
+    QElapsedTimer clock;
+    RateMeter rate;
 };
 
 #endif // WINDOWSTATUS_H

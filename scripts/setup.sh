@@ -10,7 +10,7 @@ packages=(
   zlib1g-dev
   clang libclang-rt-14-dev
   python3-can python3-serial python3-canmatrix can-utils
-  dpkg-dev file desktop-file-utils
+  dpkg-dev file desktop-file-utils help2man
 )
 
 case "${1:-qt6}" in

@@ -1,6 +1,7 @@
 #include "app/commandline.h"
 #include "app/presentation.h"
 #include "mainwindow/mainwindow.h"
+#include "settings/windowsettings.h"
 #include "sim/simoptions.h"
 #include "sim/simulatedhub.h"
 
@@ -16,6 +17,7 @@ static void addDemoOptions(QCommandLineParser &parser)
     addRecordOption(parser);
     addTraceOption(parser);
     addDbcOption(parser);
+    addRestoreOption(parser);
 }
 
 // The program with a simulated hub as its peer, in the same event loop.
@@ -25,7 +27,9 @@ int main(int argc, char *argv[])
         return *exitCode;
 
     QApplication app(argc, argv);
-    const Translations translations(chosenLanguage());
+    // Its own settings: trying the demo leaves the program's as they were.
+    WindowSettings settings(QStringLiteral("canhub-demo"));
+    const Translations translations(chosenLanguage(settings));
     QCommandLineParser parser;
     prepareParser(parser, addDemoOptions);
     parser.process(app);
@@ -45,7 +49,9 @@ int main(int argc, char *argv[])
     MainWindow window;
     window.listPortsFirst({hub.slavePath()});
     presentMainWindow(window);
+    restoreSettings(settings, window, parser);
     window.show();
+    settings.openRestoredTools();
     startRequestedRecording(window, parser);
     loadRequestedDbc(window, parser);
     showRequestedTrace(window, parser);

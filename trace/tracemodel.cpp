@@ -21,6 +21,14 @@ const char *const ColumnTitles[TraceColumnCount] = {
 
 const QColor DamagedColor(0xc0, 0x00, 0x00);
 
+// clang-format off
+const char *const Types[2][2] = {
+    {QT_TRANSLATE_NOOP("TraceModel", "标准数据帧"), QT_TRANSLATE_NOOP("TraceModel", "标准远程帧")},
+    {QT_TRANSLATE_NOOP("TraceModel", "扩展数据帧"), QT_TRANSLATE_NOOP("TraceModel", "扩展远程帧")},
+};
+const char *const Directions[] = {QT_TRANSLATE_NOOP("TraceModel", "发送"), QT_TRANSLATE_NOOP("TraceModel", "接收")};
+// clang-format on
+
 } // namespace
 
 QString traceTimeText(qint64 sinceOpenUs)
@@ -40,12 +48,6 @@ QString traceIdText(quint32 id, bool extended)
 
 QString traceTypeText(const TraceRecord &record)
 {
-    // clang-format off
-    static const char *const Types[2][2] = {
-        {QT_TRANSLATE_NOOP("TraceModel", "标准数据帧"), QT_TRANSLATE_NOOP("TraceModel", "标准远程帧")},
-        {QT_TRANSLATE_NOOP("TraceModel", "扩展数据帧"), QT_TRANSLATE_NOOP("TraceModel", "扩展远程帧")},
-    };
-    // clang-format on
     QString text = TraceModel::tr(Types[record.has(TraceRecord::Extended)][record.has(TraceRecord::Remote)]);
     if (record.has(TraceRecord::Damaged))
         text += TraceModel::tr("（损坏）");
@@ -131,7 +133,7 @@ QVariant TraceModel::text(const TraceRecord &record, quint64 serial, int column)
     case TraceTimeColumn:
         return traceTimeText(record.timeUs - store.originUs(serial));
     case TraceDirectionColumn:
-        return record.has(TraceRecord::Sent) ? tr("发送") : tr("接收");
+        return tr(Directions[record.has(TraceRecord::Sent) ? 0 : 1]);
     case TraceChannelColumn:
         return traceChannelText(record.interfaces);
     case TraceIdColumn:
@@ -153,6 +155,19 @@ QVariant TraceModel::text(const TraceRecord &record, quint64 serial, int column)
     default:
         return {};
     }
+}
+
+QStringList TraceModel::fixedTexts(int column)
+{
+    QStringList texts;
+    if (column == TraceDirectionColumn)
+        for (const char *direction : Directions)
+            texts << tr(direction);
+    if (column == TraceTypeColumn)
+        for (const auto &kinds : Types)
+            for (const char *type : kinds)
+                texts << tr(type) + tr("（损坏）");
+    return texts;
 }
 
 void TraceModel::setDatabase(const DbcDatabase *database)

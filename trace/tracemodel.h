@@ -8,6 +8,8 @@
 
 class DbcDatabase;
 
+#include <QStringList>
+
 #include <vector>
 
 // The trace's columns, left to right.
@@ -34,6 +36,10 @@ class TraceModel : public QAbstractTableModel
 
 public:
     explicit TraceModel(const TraceStore &store, QObject *parent = nullptr);
+
+    // Every text of a column of a fixed vocabulary, in the language shown
+    // (directions, frame types): what its width must hold; none for others.
+    static QStringList fixedTexts(int column);
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;

@@ -8,6 +8,7 @@
 #include "trace/overviewmodel.h"
 #include "trace/signalmodel.h"
 #include "trace/tracemodel.h"
+#include "widgets/columnfit.h"
 #include "widgets/dialogs.h"
 #include "widgets/steadyscrollbar.h"
 
@@ -46,11 +47,6 @@ constexpr int SignalColumnChars[SignalColumnCount] = {24, 20, 12, 16};
 constexpr int SignalShare = 1;
 constexpr int ByteColumnChars = 4;
 constexpr int InfoRefreshMs = 1000; // milliseconds
-
-void setColumnChars(QTableView *view, int column, int chars)
-{
-    view->setColumnWidth(column, view->fontMetrics().horizontalAdvance(QLatin1Char('0')) * chars + 8);
-}
 
 // Hex digits, names and Chinese labels need no shaping; a repaint of a
 // followed trace lays out every cell it shows.
@@ -136,6 +132,7 @@ void TraceWindow::buildLayout()
     bar->addWidget(loadDbcButton);
     bar->addWidget(exportSignalsButton);
     auto *split = new QSplitter(Qt::Vertical, this);
+    split->setObjectName(QStringLiteral("traceSplitter"));
     split->addWidget(trace);
     split->addWidget(signalPane);
     split->addWidget(ids);
@@ -169,7 +166,7 @@ void TraceWindow::configureViews()
     trace->setModel(model);
     fixRows(trace);
     for (int c = 0; c < TraceColumnCount; ++c)
-        setColumnChars(trace, c, TraceColumnChars[c]);
+        fitColumn(*trace, c, TraceColumnChars[c], TraceModel::fixedTexts(c));
     trace->horizontalHeader()->setStretchLastSection(true);
     // Followed, the trace grows at its bottom while the slider stays put.
     useSteadyVerticalBar(*trace);
@@ -179,12 +176,12 @@ void TraceWindow::configureViews()
     ids->setSortingEnabled(true);
     ids->sortByColumn(OverviewIdColumn, Qt::AscendingOrder);
     for (int c = 0; c < OverviewColumnCount; ++c)
-        setColumnChars(ids, c, c < OverviewFirstByteColumn ? OverviewColumnChars[c] : ByteColumnChars);
+        fitColumn(*ids, c, c < OverviewFirstByteColumn ? OverviewColumnChars[c] : ByteColumnChars);
 
     signalPane->setModel(signalRows);
     fixRows(signalPane);
     for (int c = 0; c < SignalColumnCount; ++c)
-        setColumnChars(signalPane, c, SignalColumnChars[c]);
+        fitColumn(*signalPane, c, SignalColumnChars[c]);
     signalPane->horizontalHeader()->setStretchLastSection(true);
     connect(trace->selectionModel(), &QItemSelectionModel::currentRowChanged, this, &TraceWindow::showSelectedSignals);
     showDbcState();
@@ -217,10 +214,11 @@ void TraceWindow::showSelectedSignals()
     signalRows->showFrame(database.message(record.id, record.has(TraceRecord::Extended)), record);
 }
 
-// Times as the trace shows them: seconds since the port was opened.
+// Times as the trace shows them, seconds since the port was opened, and as
+// the log export writes them, the wall clock.
 bool TraceWindow::exportSignals(const QString &path, QString *reason)
 {
-    QByteArray out = dbcCsvHeader();
+    QByteArray out = dbcCsvHeader(true);
     int frames = 0;
     for (int row = 0, n = model->rowCount(); row < n; ++row) {
         const quint64 serial = model->serialAt(row);
@@ -232,6 +230,7 @@ bool TraceWindow::exportSignals(const QString &path, QString *reason)
             continue;
         DbcCsvRow csv;
         csv.timeUs = r.timeUs - store.originUs(serial);
+        csv.wallClockUs = r.timeUs;
         csv.id = r.id;
         csv.extended = r.has(TraceRecord::Extended);
         csv.message = message->name;

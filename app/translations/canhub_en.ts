@@ -39,6 +39,26 @@
         <source>用 DBC 文件 FILE 在“帧跟踪”中解码帧（可多次给出）。</source>
         <translation>Decode frames in the &quot;Frame trace&quot; with the DBC file FILE (may be given more than once).</translation>
     </message>
+    <message>
+        <source>：</source>
+        <translation>: </translation>
+    </message>
+    <message>
+        <source>启动时“波特率：”选 RATE（1200 到 115200）。</source>
+        <translation>Select RATE (1200 to 115200) in &quot;Baud rate:&quot; at the start.</translation>
+    </message>
+    <message>
+        <source>--baud 只能是 %1，不是“%2”</source>
+        <translation>--baud takes %1, not &quot;%2&quot;</translation>
+    </message>
+    <message>
+        <source>不恢复上次退出时的窗口、工具窗口和 DBC 文件，从默认设置开始。</source>
+        <translation>Start from the defaults: do not restore the windows, tool windows and DBC files the last run left.</translation>
+    </message>
+    <message>
+        <source>、</source>
+        <translation>, </translation>
+    </message>
 </context>
 <context>
     <name>DbcParser</name>
@@ -1416,6 +1436,21 @@ font: 87 9pt &quot;Arial Black&quot;;</translation>
     </message>
 </context>
 <context>
+    <name>SettingsFile</name>
+    <message>
+        <source>无法读取</source>
+        <translation>cannot be read</translation>
+    </message>
+    <message>
+        <source>格式错误</source>
+        <translation>is not a settings file</translation>
+    </message>
+    <message>
+        <source>设置文件 %1 %2，本次使用默认设置，退出时重写</source>
+        <translation>The settings file %1 %2; starting from the defaults, it is written anew on quit</translation>
+    </message>
+</context>
+<context>
     <name>SignalModel</name>
     <message>
         <source>信号</source>
@@ -1625,6 +1660,13 @@ font: 87 9pt &quot;Arial Black&quot;;</translation>
     <message>
         <source>CSV 文件 (*.csv);;所有文件 (*)</source>
         <translation>CSV files (*.csv);;All files (*)</translation>
+    </message>
+</context>
+<context>
+    <name>WindowSettings</name>
+    <message>
+        <source>无法再次载入 DBC 文件 %1：%2</source>
+        <translation>Cannot load the DBC file %1 again: %2</translation>
     </message>
 </context>
 <context>

@@ -1,3 +1,6 @@
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
@@ -13,6 +16,7 @@ class CommandLineTest : public QObject
 private slots:
     void withoutDisplay_data();
     void withoutDisplay();
+    void settings_languageKeptAndBrokenFileSaidOnce();
 };
 
 struct Outcome
@@ -121,6 +125,46 @@ void CommandLineTest::withoutDisplay()
         QCOMPARE(outcome.err.count(QLatin1Char('\n')), 1);
         QVERIFY(outcome.err.endsWith(QLatin1Char('\n')));
     }
+}
+
+// Runs that end at a rate the form lacks, each after the window and its
+// settings were made: the language of the error says which one it chose.
+void CommandLineTest::settings_languageKeptAndBrokenFileSaidOnce()
+{
+    const QString home = qEnvironmentVariable("CANHUB_TEST_HOME");
+    QVERIFY2(!home.isEmpty(), "run it through ctest, which gives it a home of its own");
+    const QString settings = home + QStringLiteral("/.config/canhub/canhub.conf");
+    QVERIFY(QDir().mkpath(QFileInfo(settings).absolutePath()));
+    QFile broken(settings);
+    QVERIFY(broken.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QVERIFY(broken.write("[trace\nopen=true\n") > 0);
+    broken.close();
+
+    const QStringList offscreen{QStringLiteral("QT_QPA_PLATFORM=offscreen")};
+    const auto run = [&](QStringList args) {
+        return runWithoutDisplay(QStringLiteral(CANHUB_APP), args << QStringLiteral("--baud") << QStringLiteral("57600"),
+                                 offscreen);
+    };
+    const auto linesWith = [](const QString &text, const QString &part) {
+        return text.split(QLatin1Char('\n')).filter(part).size();
+    };
+
+    const Outcome first = run({});
+    QCOMPARE(first.exitCode, 1);
+    QCOMPARE(linesWith(first.err, settings), 1);
+    QCOMPARE(linesWith(first.err, QStringLiteral("格式错误")), 1);
+    QCOMPARE(linesWith(first.err, QStringLiteral("--baud 只能是")), 1);
+
+    const Outcome english = run({QStringLiteral("--lang"), QStringLiteral("en")});
+    QCOMPARE(english.exitCode, 1);
+    QCOMPARE(linesWith(english.err, QStringLiteral("--baud takes 1200, 2400")), 1);
+
+    const Outcome kept = run({});
+    QCOMPARE(linesWith(kept.err, QStringLiteral("--baud takes")), 1);
+    QCOMPARE(linesWith(kept.err, settings), 0); // written anew as English was asked for
+
+    const Outcome clean = run({QStringLiteral("--no-restore")});
+    QCOMPARE(linesWith(clean.err, QStringLiteral("--baud 只能是")), 1);
 }
 
 QTEST_GUILESS_MAIN(CommandLineTest)

@@ -7,11 +7,14 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QDir>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
 
 #include <signal.h>
@@ -48,6 +51,71 @@ Run runCli(const QStringList &args)
     run.out = QString::fromUtf8(cli.readAllStandardOutput());
     run.err = QString::fromUtf8(cli.readAllStandardError());
     return run;
+}
+
+// canhub-sim started afresh with `args`; its port is the first line it prints.
+struct SimProcess
+{
+    explicit SimProcess(const QStringList &args)
+    {
+        process.start(QStringLiteral(CANHUB_SIM), args);
+        process.waitForStarted();
+    }
+    ~SimProcess()
+    {
+        process.kill();
+        process.waitForFinished();
+    }
+    QProcess process;
+};
+
+// A command of the README as a user types it, in `folder`, with the
+// programs first on PATH; standard output and error in the order written.
+Run runShell(const QString &command, const QString &folder)
+{
+    QProcess shell;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("PATH"), QFileInfo(QStringLiteral(CANHUB_CLI)).absolutePath() + QLatin1Char(':')
+                                           + env.value(QStringLiteral("PATH")));
+    shell.setProcessEnvironment(env);
+    shell.setWorkingDirectory(folder);
+    shell.setProcessChannelMode(QProcess::MergedChannels);
+    shell.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), command});
+    Run run;
+    if (!shell.waitForFinished(RunMs) || shell.exitStatus() != QProcess::NormalExit)
+        return run;
+    run.exitCode = shell.exitCode();
+    run.out = QString::fromUtf8(shell.readAll());
+    return run;
+}
+
+// The commands of the README's example, each with the lines printed below it.
+QList<QPair<QString, QStringList>> readmeExample()
+{
+    QFile file(QStringLiteral(README));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QString text = QString::fromUtf8(file.readAll());
+    const int intro = text.indexOf(QStringLiteral("Configuring a second hub like the first"));
+    const int start = text.indexOf(QStringLiteral("```sh\n"), intro) + 6;
+    const int end = text.indexOf(QStringLiteral("```"), start);
+    if (intro < 0 || start < 6 || end < 0)
+        return {};
+    QList<QPair<QString, QStringList>> commands;
+    for (const QString &line : text.mid(start, end - start).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        if (line.startsWith(QLatin1String("$ ")))
+            commands.append({line.mid(2), {}});
+        else if (!commands.isEmpty())
+            commands.last().second << line;
+    }
+    return commands;
+}
+
+// Frame bytes, IDs, counts and times as placeholders.
+QString shape(const QString &line)
+{
+    static const QRegularExpression numbers(QStringLiteral("[0-9A-F][0-9A-F.]*"));
+    return QString(line).replace(numbers, QStringLiteral("#"));
 }
 
 QByteArray hex(const char *text)
@@ -92,6 +160,7 @@ private slots:
     void slcanBridge_pythonCanReadsAndSends();
     void serve_pythonCanOneLinerPrintsAFrame();
     void recordThenReplay_theOtherHubGetsTheSameFrames();
+    void readmeExample_runsAsPrintedOnTwoFreshHubs();
 
 private:
     QStringList on(const QStringList &args) const { return QStringList{"--port", hub->slavePath()} + args; }
@@ -581,6 +650,45 @@ void CliTest::serve_pythonCanOneLinerPrintsAFrame()
     serve.terminate();
     QTRY_COMPARE_WITH_TIMEOUT(serve.state(), QProcess::NotRunning, RunMs);
     QCOMPARE(serve.exitCode(), 0);
+}
+
+// The README's canhub-cli example, command for command on two hubs started
+// as it says; what depends on when a command runs (the frames passing,
+// their counts, the time a replay took) is compared by its shape.
+void CliTest::readmeExample_runsAsPrintedOnTwoFreshHubs()
+{
+    const QList<QPair<QString, QStringList>> example = readmeExample();
+    QVERIFY(example.size() >= 8);
+    SimProcess first({QStringLiteral("--rate"), QStringLiteral("2")});
+    SimProcess second({});
+    QTRY_VERIFY_WITH_TIMEOUT(first.process.canReadLine() && second.process.canReadLine(), RunMs);
+    const QString firstPort = QString::fromLatin1(first.process.readLine()).trimmed();
+    const QString secondPort = QString::fromLatin1(second.process.readLine()).trimmed();
+    QVERIFY(firstPort.startsWith(QLatin1String("/dev/")) && secondPort.startsWith(QLatin1String("/dev/")));
+
+    QTemporaryDir folder;
+    QVERIFY(QDir(folder.path()).mkdir(QStringLiteral("docs")));
+    QVERIFY(QFile::copy(QStringLiteral(LINE_PROFILE), folder.filePath(QStringLiteral("docs/line.json"))));
+    const QStringList timed{QStringLiteral(" dump "), QStringLiteral(" record "), QStringLiteral(" replay ")};
+    for (const auto &[printed, lines] : example) {
+        // In one pass: a hub's own port may be called /dev/pts/3 or /dev/pts/4.
+        QString command = printed;
+        command.replace(QStringLiteral("/dev/pts/3"), QStringLiteral("{first}"))
+            .replace(QStringLiteral("/dev/pts/4"), QStringLiteral("{second}"))
+            .replace(QStringLiteral("{first}"), firstPort)
+            .replace(QStringLiteral("{second}"), secondPort);
+        const Run run = runShell(command, folder.path());
+        QVERIFY2(run.exitCode == 0, qPrintable(printed + QLatin1String(": ") + run.out));
+        const QStringList got = run.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        const bool byShape = std::any_of(timed.begin(), timed.end(), [&](const QString &c) { return printed.contains(c); });
+        QStringList expected = lines;
+        QStringList actual = got;
+        if (byShape) {
+            std::transform(expected.begin(), expected.end(), expected.begin(), shape);
+            std::transform(actual.begin(), actual.end(), actual.begin(), shape);
+        }
+        QCOMPARE(actual, expected);
+    }
 }
 
 QTEST_GUILESS_MAIN(CliTest)

@@ -54,6 +54,15 @@ void DbcCsvTest::rows_oneSignalEachWithTimeIdAndUnit()
                              "1767175200.123456,18FEF1FE,Ccvs,Brake,1,\r\n"
                              "2.500000,123,Short,First,-41,degC\r\n"
                              "2.500000,123,Short,Later,,\r\n"));
+
+    // Times since another start, with the wall clock in a last column.
+    DbcCsvRow sinceOpen = rowOf(*db.message(0x123, false), 2500000, QByteArray::fromHex("ff"));
+    sinceOpen.wallClockUs = 1767175200000001;
+    QByteArray withWallClock = dbcCsvHeader(true);
+    appendDbcCsvRows(withWallClock, sinceOpen);
+    QCOMPARE(withWallClock, QByteArray("time,id,message,signal,value,unit,wallclock\r\n"
+                                       "2.500000,123,Short,First,-41,degC,1767175200.000001\r\n"
+                                       "2.500000,123,Short,Later,,,1767175200.000001\r\n"));
 }
 
 void DbcCsvTest::fields_quotedWhereNeeded_data()

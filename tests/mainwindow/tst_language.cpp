@@ -2,6 +2,7 @@
 #include "app/language.h"
 #include "mainwindow/replaywindow.h"
 #include "mainwindow/sendlistwindow.h"
+#include "trace/tracemodel.h"
 #include "trace/tracewindow.h"
 #include "protocol/payloads.h"
 #include "support/hubfixture.h"
@@ -16,6 +17,8 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QRegularExpression>
+#include <QScrollBar>
+#include <QTableView>
 #include <QStatusBar>
 #include <QTableWidget>
 #include <QTest>
@@ -42,6 +45,9 @@ private slots:
     void qtOwnTexts_inLanguage();
     void statusLine_inLanguage_data();
     void statusLine_inLanguage();
+    void toolColumns_holdTheirTexts_data();
+    void toolColumns_holdTheirTexts();
+    void sendList_opensWithEveryColumnShown();
 
 private:
     bool english() const { return language == Language::English; }
@@ -152,8 +158,8 @@ void LanguageTest::widget_showsLanguageText_data()
         << "                                       CAN hub settings";
     QTest::newRow("status bar, port") << "statusPort" << "未连接" << "Not connected";
     QTest::newRow("status bar, display") << "statusDisplay" << "显示：开" << "Display: on";
-    QTest::newRow("status bar, traffic") << "statusTraffic" << "接收 0 帧，发送 0 帧，0 帧/秒，校验错 0，丢弃 0 字节"
-                                         << "Received 0 frames, sent 0, 0 frames/s, 0 damaged, dropped 0 bytes";
+    QTest::newRow("status bar, traffic") << "statusTraffic" << "接收 0 帧，发送 0 帧，0.0 帧/秒，校验错 0，丢弃 0 字节"
+                                         << "Received 0 frames, sent 0, 0.0 frames/s, 0 damaged, dropped 0 bytes";
 }
 
 void LanguageTest::widget_showsLanguageText()
@@ -291,6 +297,59 @@ void LanguageTest::statusLine_inLanguage()
         lines.removeFirst();
     }
     QCOMPARE(lines, expected);
+}
+
+
+void LanguageTest::toolColumns_holdTheirTexts_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::newRow("trace") << QStringLiteral("traceView");
+    QTest::newRow("overview") << QStringLiteral("idOverview");
+    QTest::newRow("signals") << QStringLiteral("signalView");
+    QTest::newRow("send list") << QStringLiteral("sendListTable");
+}
+
+// Each title whole ("Direction", not "Directior"), and each value of a
+// column of a fixed vocabulary ("Received", not "Receiv").
+void LanguageTest::toolColumns_holdTheirTexts()
+{
+    QFETCH(QString, table);
+    f->window.traceWindow();
+    f->window.sendListWindow();
+    auto *view = f->window.findChild<QTableView *>(table);
+    QVERIFY(view);
+    const QFontMetrics titles = view->horizontalHeader()->fontMetrics();
+    const QFontMetrics cells = view->fontMetrics();
+    for (int c = 0; c < view->model()->columnCount(); ++c) {
+        if (view->isColumnHidden(c))
+            continue; // the DBC message's name, without a DBC file
+        const QString title = view->model()->headerData(c, Qt::Horizontal).toString();
+        QVERIFY2(view->columnWidth(c) > titles.horizontalAdvance(title), qPrintable(title));
+        if (table != QLatin1String("traceView"))
+            continue;
+        for (const QString &value : TraceModel::fixedTexts(c))
+            QVERIFY2(view->columnWidth(c) > cells.horizontalAdvance(value), qPrintable(value));
+    }
+    QVERIFY(!TraceModel::fixedTexts(TraceDirectionColumn).isEmpty());
+}
+
+// Its columns side by side, none behind the scroll bar, a row's data on one line.
+void LanguageTest::sendList_opensWithEveryColumnShown()
+{
+    SendListWindow *sendList = f->window.sendListWindow();
+    for (int k = 0; k < 30; ++k)
+        sendList->addRow();
+    sendList->show();
+    QTableWidget *view = sendList->table();
+    QTRY_VERIFY(view->verticalScrollBar()->isVisible());
+    QVERIFY(!view->horizontalScrollBar()->isVisible());
+    const QHeaderView *header = view->horizontalHeader();
+    const int lastColumn = SendListWindow::ColumnCount - 1;
+    QVERIFY2(header->sectionViewportPosition(lastColumn) + header->sectionSize(lastColumn) <= view->viewport()->width(),
+             qPrintable(QStringLiteral("%1 wide in %2").arg(header->length()).arg(view->viewport()->width())));
+    const QString data = view->item(0, SendListWindow::Data)->text();
+    QVERIFY(!view->wordWrap());
+    QVERIFY2(view->columnWidth(SendListWindow::Data) > view->fontMetrics().horizontalAdvance(data), qPrintable(data));
 }
 
 QTEST_MAIN(LanguageTest)

@@ -51,12 +51,15 @@ private slots:
     void desktopEntry_has_data();
     void desktopEntry_has();
     void icon_isWindowIconPadded();
+    void manualPage_fromHelp_data();
+    void manualPage_fromHelp();
 
 private:
     QTemporaryDir dir;
     QMap<QString, QString> debs;          // package name: .deb file
     QMap<QString, QStringList> contents;  // package name: paths it installs
     QString root;                         // where canhub's package is unpacked
+    QString simRoot;                      // and canhub-sim's
 };
 
 void PackageTest::initTestCase()
@@ -78,6 +81,8 @@ void PackageTest::initTestCase()
 
     root = dir.filePath(QStringLiteral("root"));
     QVERIFY(run(QStringLiteral("dpkg-deb"), {"-x", debs["canhub"], root}));
+    simRoot = dir.filePath(QStringLiteral("sim"));
+    QVERIFY(run(QStringLiteral("dpkg-deb"), {"-x", debs["canhub-sim"], simRoot}));
 }
 
 void PackageTest::file_isInItsPackageOnly_data()
@@ -91,7 +96,11 @@ void PackageTest::file_isInItsPackageOnly_data()
     QTest::newRow("copyright") << "usr/share/doc/canhub/copyright" << "canhub";
     QTest::newRow("simulated hub") << "usr/bin/canhub-sim" << "canhub-sim";
     QTest::newRow("simulated hub's copyright") << "usr/share/doc/canhub-sim/copyright" << "canhub-sim";
-    QTest::newRow("demo") << "usr/bin/canhub-demo" << "";
+    QTest::newRow("demo") << "usr/bin/canhub-demo" << "canhub-sim";
+    QTest::newRow("manual page") << "usr/share/man/man1/canhub.1.gz" << "canhub";
+    QTest::newRow("CLI's manual page") << "usr/share/man/man1/canhub-cli.1.gz" << "canhub";
+    QTest::newRow("simulated hub's manual page") << "usr/share/man/man1/canhub-sim.1.gz" << "canhub-sim";
+    QTest::newRow("demo's manual page") << "usr/share/man/man1/canhub-demo.1.gz" << "canhub-sim";
     QTest::newRow("icon tool") << "usr/bin/squareicon" << "";
 }
 
@@ -118,10 +127,16 @@ void PackageTest::control_declares_data()
     QTest::newRow("canhub-sim needs Qt Core") << "canhub-sim" << "Depends" << QStringLiteral("\\blibqt%1core%1a? \\(>= ").arg(qt);
     const QString qtTranslations = QT_VERSION_MAJOR == 5 ? QStringLiteral("qttranslations5-l10n") : QStringLiteral("qt6-translations-l10n");
     QTest::newRow("canhub needs Qt's translations") << "canhub" << "Depends" << "(^|, )" + qtTranslations + "(,|$)";
-    QTest::newRow("canhub-sim needs no widgets") << "canhub-sim" << "Depends" << "^(?!.*widgets).*$";
+    QTest::newRow("canhub-sim's demo needs Qt Widgets") << "canhub-sim" << "Depends" << QStringLiteral("\\blibqt%1widgets%1 \\(>= ").arg(qt);
+    QTest::newRow("canhub-sim's demo needs Qt's translations") << "canhub-sim" << "Depends" << "(^|, )" + qtTranslations + "(,|$)";
     // A summary line and a long description below it.
     QTest::newRow("canhub described") << "canhub" << "Description" << "^[a-z][^\\n]{10,79}\\n( \\S[^\\n]*\\n){2,} \\S";
     QTest::newRow("canhub-sim described") << "canhub-sim" << "Description" << "^[a-z][^\\n]{10,79}\\n( \\S[^\\n]*\\n){2,} \\S";
+    // What the tool does, named in the description.
+    for (const char *part : {"trace", "DBC", "replay", "canhub-cli", "slcan", "ASC, BLF"})
+        QTest::newRow(qPrintable(QStringLiteral("canhub names ") + QLatin1String(part)))
+            << "canhub" << "Description" << QRegularExpression::escape(QLatin1String(part));
+    QTest::newRow("canhub-sim names the demo") << "canhub-sim" << "Description" << "canhub-demo";
 }
 
 void PackageTest::control_declares()
@@ -199,6 +214,32 @@ void PackageTest::icon_isWindowIconPadded()
         }
     }
     QCOMPARE(wrong, 0);
+}
+
+void PackageTest::manualPage_fromHelp_data()
+{
+    QTest::addColumn<QString>("package");
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<QString>("text"); // as roff writes it, dashes escaped
+    QTest::newRow("canhub") << "canhub" << "canhub" << "\\-\\-no\\-restore";
+    QTest::newRow("canhub in English") << "canhub" << "canhub" << "Record every frame";
+    QTest::newRow("canhub-cli") << "canhub" << "canhub-cli" << "bridge";
+    QTest::newRow("canhub-sim") << "canhub-sim" << "canhub-sim" << "\\-\\-rate";
+    QTest::newRow("canhub-demo") << "canhub-sim" << "canhub-demo" << "\\-\\-firmware\\-version";
+}
+
+// Each page names its program and says what its --help says.
+void PackageTest::manualPage_fromHelp()
+{
+    QFETCH(QString, package);
+    QFETCH(QString, page);
+    QFETCH(QString, text);
+    const QString path = QDir(package == QLatin1String("canhub") ? root : simRoot)
+                             .filePath(QStringLiteral("usr/share/man/man1/%1.1.gz").arg(page));
+    QString roff;
+    QVERIFY(run(QStringLiteral("gzip"), {"-dc", path}, &roff));
+    QVERIFY2(roff.contains(QStringLiteral(".TH ") + page.toUpper()), qPrintable(roff.left(400)));
+    QVERIFY2(roff.contains(text), qPrintable(roff));
 }
 
 QTEST_GUILESS_MAIN(PackageTest)

@@ -1,4 +1,5 @@
 #include "capture/recorder.h"
+#include "session/receivebounds.h"
 #include "support/sessiontestcase.h"
 
 #include <QFile>
@@ -47,6 +48,8 @@ class SessionTest : public SessionTestCase
 private slots:
     void heldBackChunks_reachTheRecordingOnce_data();
     void heldBackChunks_reachTheRecordingOnce();
+    void longPause_everyChunkRecordedWhateverTheBufferHolds_data();
+    void longPause_everyChunkRecordedWhateverTheBufferHolds();
     void channelSave_sendsOneFrameAtATimeAsTheHubAcknowledges();
     void channelSave_refusedInputSendsNothing_data();
     void channelSave_refusedInputSendsNothing();
@@ -348,6 +351,48 @@ void SessionTest::heldBackChunks_reachTheRecordingOnce()
     // Chunk 5 comes from the raw path, after the part of 2 it still holds.
     QCOMPARE(data.mid(0, 4), QStringList({bytes(1), bytes(2), bytes(3), bytes(4)}));
     QCOMPARE(recorded.size(), f->frames.size() + 3);
+}
+
+void SessionTest::longPause_everyChunkRecordedWhateverTheBufferHolds_data()
+{
+    QTest::addColumn<bool>("extended");
+    QTest::addColumn<int>("readSize"); // bytes a read brings
+    QTest::newRow("standard, reads of a chunk and a bit") << false << StandardChunkSize + 3;
+    QTest::newRow("standard, large reads") << false << 4096;
+    QTest::newRow("extended, reads cut inside chunks") << true << 1000;
+}
+
+// A pause long enough for the held bytes to pass the receive buffer's
+// bound many times: the recording has every chunk, in order, though the
+// frame log gets only what the buffer kept.
+void SessionTest::longPause_everyChunkRecordedWhateverTheBufferHolds()
+{
+    QFETCH(bool, extended);
+    QFETCH(int, readSize);
+    const int size = extended ? ExtendedChunkSize : StandardChunkSize;
+    f->state.transparentOn = true;
+    f->session.setTransparentFrameType(extended ? IdChoice::Extended : IdChoice::Standard);
+    quint32 next = 0;
+    bool inOrder = true;
+    QObject::connect(&f->session, &HubSession::frameOnLine, [&](const CanFrame &frame) {
+        inOrder = inOrder && quint8(frame.data.at(0)) == quint8(next);
+        ++next;
+    });
+    f->session.setReceiveDisplayOn(false);
+    const int chunks = 3 * RxBufferMax / size;
+    QByteArray stream;
+    for (int k = 0; k < chunks; ++k) {
+        QByteArray chunk(size, char(k));
+        chunk[1] = 0;
+        if (extended)
+            chunk[0] = chunk[2] = 0;
+        stream += chunk;
+    }
+    for (int at = 0; at < stream.size(); at += readSize)
+        f->session.processReceived(stream.mid(at, readSize));
+    QCOMPARE(int(next), chunks);
+    QVERIFY(inOrder);
+    QVERIFY(f->frames.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(SessionTest)

@@ -396,11 +396,22 @@ void TraceWindowTest::dbc_namesMessagesDecodesTheSelectedFrameAndExportsCsv()
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QList<QByteArray> lines = file.readAll().split('\n');
     QCOMPARE(lines.size(), 7); // header, 5 signals, nothing after the last line end
-    QCOMPARE(lines[0], QByteArray("time,id,message,signal,value,unit\r"));
-    QVERIFY2(lines[1].endsWith(",123,Engine,Speed,8.0,km/h\r"), lines[1].constData());
-    QVERIFY2(lines[2].endsWith(",123,Engine,Mode,1,\r"), lines[2].constData());
-    QVERIFY2(lines[3].endsWith(",1ABCDEF0,Body,Temp,-41,degC\r"), lines[3].constData());
-    QVERIFY2(lines[5].endsWith(",123,Engine,Mode,7,\r"), lines[5].constData());
+    QCOMPARE(lines[0], QByteArray("time,id,message,signal,value,unit,wallclock\r"));
+    QVERIFY2(lines[1].contains(",123,Engine,Speed,8.0,km/h,"), lines[1].constData());
+    QVERIFY2(lines[2].contains(",123,Engine,Mode,1,,"), lines[2].constData());
+    QVERIFY2(lines[3].contains(",1ABCDEF0,Body,Temp,-41,degC,"), lines[3].constData());
+    QVERIFY2(lines[5].contains(",123,Engine,Mode,7,,"), lines[5].constData());
+
+    // The first column as the trace shows it, the last as the log export
+    // writes the same frame.
+    const QList<QByteArray> fields = lines[1].chopped(1).split(',');
+    QCOMPARE(QString::fromLatin1(fields.first()), trace->traceModel().index(0, TraceTimeColumn).data().toString());
+    const QString log = dir.filePath(QStringLiteral("shown.log"));
+    QVERIFY2(trace->exportShown(log, &reason), qPrintable(reason));
+    QFile logFile(log);
+    QVERIFY(logFile.open(QIODevice::ReadOnly));
+    const QByteArray firstLine = logFile.readLine();
+    QVERIFY2(firstLine.startsWith("(" + fields.last() + ") hub 123#"), firstLine.constData());
 }
 
 void TraceWindowTest::dbc_fileWithAnErrorLoadsNothingAndSaysWhere()
