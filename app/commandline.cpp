@@ -15,6 +15,7 @@ namespace {
 const QString RecordOption = QStringLiteral("record");
 const QString TraceOption = QStringLiteral("trace");
 const QString DbcOption = QStringLiteral("dbc");
+const QString OpenOption = QStringLiteral("open");
 const QString LanguageOption = QStringLiteral("lang");
 const QString BaudOption = QStringLiteral("baud");
 const QString NoRestoreOption = QStringLiteral("no-restore");
@@ -79,6 +80,7 @@ void addProgramOptions(QCommandLineParser &parser)
     addRecordOption(parser);
     addTraceOption(parser);
     addDbcOption(parser);
+    addOpenOption(parser);
     addBaudOption(parser);
     addRestoreOption(parser);
 }
@@ -87,7 +89,7 @@ void addRecordOption(QCommandLineParser &parser)
 {
     parser.addOption({RecordOption,
                       QCoreApplication::translate("CommandLine",
-                                                  "从第一个字节起把帧记录表的每一帧记录到 FILE（candump 日志格式）。"),
+                                                  "从第一个字节起把帧记录表的每一帧记录到 FILE（格式按文件后缀，默认 candump 日志）。"),
                       QStringLiteral("FILE")});
 }
 
@@ -123,6 +125,22 @@ bool loadRequestedDbc(MainWindow &window, const QCommandLineParser &parser)
     for (const QString &path : parser.values(DbcOption))
         loaded = window.loadDbc(path) && loaded;
     return loaded;
+}
+
+void addOpenOption(QCommandLineParser &parser)
+{
+    parser.addOption({OpenOption,
+                      QCoreApplication::translate(
+                          "CommandLine", "在一个自己的“帧跟踪”窗口中打开 CAN 日志 FILE（任何支持的格式，可多次给出）。"),
+                      QStringLiteral("FILE")});
+}
+
+bool openRequestedLogs(MainWindow &window, const QCommandLineParser &parser)
+{
+    bool opened = true;
+    for (const QString &path : parser.values(OpenOption))
+        opened = window.openLog(path) && opened;
+    return opened;
 }
 
 void addBaudOption(QCommandLineParser &parser)

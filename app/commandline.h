@@ -31,6 +31,12 @@ void addDbcOption(QCommandLineParser &parser);
 // False after saying on the terminal and in a box why a file was not loaded.
 bool loadRequestedDbc(MainWindow &window, const QCommandLineParser &parser);
 
+// --open FILE, any number of times, which canhub and canhub-demo share:
+// each log in a trace window of its own.
+void addOpenOption(QCommandLineParser &parser);
+// False after saying in a box why a file was not opened.
+bool openRequestedLogs(MainWindow &window, const QCommandLineParser &parser);
+
 // --baud RATE, which canhub and canhub-demo share: "波特率：" set to RATE
 // from the start, as the port's rate is not kept between runs.
 void addBaudOption(QCommandLineParser &parser);

@@ -28,5 +28,6 @@ int main(int argc, char *argv[])
     startRequestedRecording(window, parser);
     loadRequestedDbc(window, parser);
     showRequestedTrace(window, parser);
+    openRequestedLogs(window, parser);
     return app.exec();
 }

@@ -9,7 +9,8 @@
 Capture::Capture(HubSession &session, Trace trace, QObject *parent)
     : QObject(parent)
     , hub(session)
-    , keepTrace(trace == Trace::Kept)
+    , keepTrace(trace != Trace::NotKept)
+    , store(trace == Trace::Whole ? TraceWholeFrames : TraceKeptFrames)
 {
     connect(&hub, &HubSession::frameOnLine, this, &Capture::take);
     if (keepTrace) {
@@ -59,6 +60,12 @@ void Capture::takeDamaged(const CanFrame &frame)
 {
     if (keepTrace)
         store.append(frame, true);
+}
+
+void Capture::takeLogged(const LogEntry &entry)
+{
+    if (keepTrace)
+        store.append(traceRecord(entry));
 }
 
 bool Capture::loadDbc(const QString &path, QString *reason)

@@ -24,10 +24,11 @@ class Capture : public QObject
     Q_OBJECT
 
 public:
-    enum class Trace { Kept, NotKept };
+    enum class Trace { Kept, NotKept, Whole };
 
     // With Trace::NotKept the frames are handed on but not stored (a
-    // command of canhub-cli that only passes them through).
+    // command of canhub-cli that only passes them through); with
+    // Trace::Whole none is ever dropped (a log file opened in a trace).
     explicit Capture(HubSession &session, Trace trace = Trace::Kept, QObject *parent = nullptr);
     ~Capture() override;
 
@@ -39,6 +40,8 @@ public:
     void take(const CanFrame &frame);
     // A received frame that arrived whole but damaged: only the trace shows it.
     void takeDamaged(const CanFrame &frame);
+    // A frame of a log file: only the trace shows it, on the log's interface.
+    void takeLogged(const LogEntry &entry);
 
     // Every frame on the line since the start, sent and received, damaged
     // ones marked; its times count from the last opening of the port.

@@ -91,7 +91,8 @@ bool LogReplay::open(const QString &path, QString *error)
         *error = file.errorString();
         return false;
     }
-    const LogFormat &format = formatForPath(path);
+    logFormat = &formatForPath(path);
+    const LogFormat &format = *logFormat;
     reader = format.reader(file);
     total = 0;
     passLengthUs = 0;
@@ -169,7 +170,9 @@ void LogReplay::start()
     disconnect(lineFreed);
     if (QSerialPort *port = session.reader().port())
         lineFreed = connect(port, &QSerialPort::bytesWritten, this, [this] {
-            if (waitingForLine && queued() <= SendQueueBytes) {
+            if (draining) {
+                endWhenWritten();
+            } else if (waitingForLine && queued() <= SendQueueBytes) {
                 waitingForLine = false;
                 sendDue();
             }
@@ -190,9 +193,7 @@ void LogReplay::schedule()
             previousLogUs = next ? next->frame.timeUs : -1;
         }
         if (!next) {
-            running = false;
-            disconnect(lineFreed);
-            emit finished();
+            endWhenWritten();
             return;
         }
         next->frame.timeUs = dueUs(*next);
@@ -204,6 +205,10 @@ void LogReplay::schedule()
 // Every frame whose time has come, in order; then a sleep until the next.
 void LogReplay::sendDue()
 {
+    if (draining) {
+        endWhenWritten();
+        return;
+    }
     while (running && !paused && next && next->frame.timeUs <= clock()) {
         if (queued() > SendQueueBytes) {
             waitingForLine = true;
@@ -223,6 +228,22 @@ void LogReplay::sendDue()
     }
     if (running && !paused && next)
         schedule();
+}
+
+// The replay is over once its last frame has left the port's queue for the
+// line, not when it joined the queue: a caller that closes the port then
+// loses no frame, and one that waits for the end waits no longer.
+void LogReplay::endWhenWritten()
+{
+    if (queued() > 0) {
+        draining = true;
+        timer.start(BusyLineMs);
+        return;
+    }
+    draining = false;
+    running = false;
+    disconnect(lineFreed);
+    emit finished();
 }
 
 void LogReplay::pause()
@@ -253,6 +274,7 @@ void LogReplay::stop()
         return;
     running = false;
     paused = false;
+    draining = false;
     timer.stop();
     disconnect(lineFreed);
     emit finished();

@@ -61,6 +61,8 @@ public:
     bool isPaused() const { return paused; }
     quint64 framesSent() const { return sent; }
     quint64 framesTotal() const { return total; } // of one pass
+    // The format of the log opened, by its suffix; candump's before one is.
+    const LogFormat &format() const { return *logFormat; }
     // The frames of each interface that no route sends anywhere, which do
     // not play (a log of vcan0 without --map vcan0=...).
     const QMap<QByteArray, quint64> &framesNotRouted() const { return notRouted; }
@@ -74,6 +76,7 @@ public:
 
 signals:
     void badLine(int lineNumber, const QByteArray &text);
+    // The last frame has left the port's queue, or the replay was stopped.
     void finished();
     // Frames go out later than their time because the line cannot carry
     // them at the speed asked for; said once for each start.
@@ -87,12 +90,14 @@ private:
     void rewind();
     void schedule();
     void sendDue();
+    void endWhenWritten();
     qint64 dueUs(const LogEntry &entry);
 
     HubSession &session;
     ReplayOptions options;
     QFile file;
     std::unique_ptr<LogReader> reader;
+    const LogFormat *logFormat = &formatForPath(QString());
     QTimer timer;
     std::function<qint64()> clock;
     std::function<qint64()> queued;
@@ -108,6 +113,7 @@ private:
     qint64 pausedAtUs = 0;
     bool running = false;
     bool paused = false;
+    bool draining = false; // the last frame sent, the port's queue not yet empty
     bool waitingForLine = false;
     bool overloadSaid = false;
     bool lineWasBusy = false; // the frame due waited for the line

@@ -24,6 +24,21 @@ TraceRecord traceRecord(const CanFrame &frame, bool damaged)
     return r;
 }
 
+TraceRecord traceRecord(const LogEntry &entry)
+{
+    const CanFrame &frame = entry.frame;
+    TraceRecord r;
+    r.timeUs = frame.timeUs;
+    r.id = frame.id;
+    r.length = quint8(qMin(frame.length(), TraceDataBytes));
+    std::memcpy(r.data, frame.data.constData(), size_t(r.length));
+    const int k = interfaceIndex(entry.interface);
+    r.interfaces = k >= 0 ? quint8(1u << k) : 0;
+    r.flags = quint8((frame.isReceived() ? 0 : TraceRecord::Sent) | (frame.extended ? TraceRecord::Extended : 0)
+                     | (frame.remote ? TraceRecord::Remote : 0));
+    return r;
+}
+
 CanFrame traceFrame(const TraceRecord &record)
 {
     CanFrame frame = makeCanFrame(record.id, record.has(TraceRecord::Extended), record.has(TraceRecord::Remote),

@@ -1,6 +1,7 @@
 #ifndef TRACERECORD_H
 #define TRACERECORD_H
 
+#include "logformats/logformat.h"
 #include "protocol/canframe.h"
 #include "protocol/channelnames.h"
 
@@ -33,6 +34,9 @@ static_assert(sizeof(TraceRecord) == 32, "a stored frame costs 32 bytes");
 
 // The record of a frame, without its interval.
 TraceRecord traceRecord(const CanFrame &frame, bool damaged);
+// The record of a log's frame, on the interface the log names; one the hub
+// has no name for (vcan0) shows on no channel.
+TraceRecord traceRecord(const LogEntry &entry);
 // The frame back, as a recording writes it: with its targets, its data, its time.
 CanFrame traceFrame(const TraceRecord &record);
 

@@ -11,12 +11,16 @@ TraceStore::TraceStore(qsizetype keptFrames, int batchShift)
 
 void TraceStore::append(const CanFrame &frame, bool damaged)
 {
+    append(traceRecord(frame, damaged));
+}
+
+void TraceStore::append(TraceRecord record)
+{
     if (end - chunkStart == quint64(chunks.size()) * batch)
         chunks.push_back(std::make_unique<TraceRecord[]>(size_t(batch)));
     if (origins.empty())
-        origins.emplace_back(end, frame.timeUs);
-    TraceRecord record = traceRecord(frame, damaged);
-    if (!damaged)
+        origins.emplace_back(end, record.timeUs);
+    if (!record.has(TraceRecord::Damaged))
         setInterval(record);
     ids.add(record);
     const quint64 k = end - chunkStart;

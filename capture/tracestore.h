@@ -12,6 +12,8 @@
 #include <vector>
 
 constexpr qsizetype TraceKeptFrames = 1000000; // the newest frames always kept
+// As good as all: no file holds as many frames (2^62 at 32 bytes each).
+constexpr qsizetype TraceWholeFrames = qsizetype(1) << 62;
 constexpr int TraceBatchShift = 16;            // 65,536 frames (2 MB) dropped at a time
 // IDs whose last frame is remembered for the interval; a line flooded with
 // garbage that happens to pass for frames starts them over beyond this.
@@ -27,6 +29,8 @@ public:
     explicit TraceStore(qsizetype kept = TraceKeptFrames, int batchShift = TraceBatchShift);
 
     void append(const CanFrame &frame, bool damaged = false);
+    // A record made elsewhere (a log's frame), its interval still to set.
+    void append(TraceRecord record);
     // Times are shown from the opening of the port the frames came through.
     void portOpened(qint64 timeUs);
 

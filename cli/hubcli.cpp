@@ -7,6 +7,7 @@
 #include "logformats/candump.h"
 #include "logformats/logconvert.h"
 #include "protocol/channelnames.h"
+#include "session/sendpacing.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -51,6 +52,17 @@ void setUtf8(QTextStream &stream)
 #else
     Q_UNUSED(stream);
 #endif
+}
+
+// A line passed over, or the damage at which a binary log's reading ended.
+void sayUnreadable(QTextStream &err, const QString &path, const LogFormat &format, int lineNumber,
+                   const QByteArray &text)
+{
+    if (format.binary)
+        err << "canhub-cli: " << path << ": " << text << "; the rest of it unread" << Qt::endl;
+    else
+        err << "canhub-cli: " << path << ':' << lineNumber << ": not a " << format.name << " log line, skipped: " << text
+            << Qt::endl;
 }
 
 // The channel as a profile holds it, named, with its bus state.
@@ -344,11 +356,12 @@ ExitCode HubCli::reset()
 }
 
 // The port's close hangs the line up, which drops what the driver still
-// holds: the last frames get the time the line needs for them.
+// holds: the last frames get the time the line needs for them. The port's
+// own queue empties in the event loop, as it does while frames are sent; a
+// blocking wait for it would hold out its whole time once it is empty.
 void HubCli::drainLine(qint64 bytes)
 {
-    if (QSerialPort *port = session.reader().port())
-        port->waitForBytesWritten(options.timeoutMs);
+    waitUntil([this] { return session.unwrittenBytes() == 0; }, options.timeoutMs);
     const qint64 lineMs = bytes * BitsPerByte * 1000 / options.baud + DrainMarginMs;
     QElapsedTimer drained;
     drained.start();
@@ -455,8 +468,8 @@ ExitCode HubCli::bridge(const QString &kind, const QString &link)
 ExitCode HubCli::replay(const QString &path)
 {
     LogReplay replay(session, options.replay);
-    QObject::connect(&replay, &LogReplay::badLine, [this, &path](int number, const QByteArray &text) {
-        err << "canhub-cli: " << path << ':' << number << ": not a candump log line, skipped: " << text << Qt::endl;
+    QObject::connect(&replay, &LogReplay::badLine, [&](int number, const QByteArray &text) {
+        sayUnreadable(err, path, replay.format(), number, text);
     });
     QString error;
     if (!replay.open(path, &error)) {
@@ -477,7 +490,9 @@ ExitCode HubCli::replay(const QString &path)
     replay.stop();
     if (portGone)
         return portVanishedExit();
-    drainLine(0);
+    // The replay ends with its frames out of the port's queue, and keeps no
+    // more than SendQueueBytes there at a time: at most that is still in the driver.
+    drainLine(SendQueueBytes);
     err << "canhub-cli: " << replay.framesSent() << " frames replayed in " << clock.elapsed() / 1000.0 << " s"
         << Qt::endl;
     return Done;
@@ -507,10 +522,9 @@ ExitCode HubCli::record(const QString &path)
 ExitCode HubCli::convert(const QString &in, const QString &out)
 {
     const LogFormat *format = options.format.isEmpty() ? &formatForPath(out) : formatNamed(options.format);
-    const QByteArray inFormat = formatForPath(in).name;
+    const LogFormat &inFormat = formatForPath(in);
     const LogConversion done = convertLog(in, out, *format, [&](const LogReader::Item &item) {
-        err << "canhub-cli: " << in << ':' << item.lineNumber << ": not a " << inFormat
-            << " log line, skipped: " << item.text << Qt::endl;
+        sayUnreadable(err, in, inFormat, item.lineNumber, item.text);
     });
     switch (done.outcome) {
     case LogConversion::Outcome::Done:

@@ -180,7 +180,7 @@ private:
             idText.chop(1);
         const std::optional<quint32> id = unsignedNumber(idText, base, extended ? ExtendedIdMask : StandardIdMask);
         const QByteArray kind = fields.value(4).toLower();
-        const std::optional<qint64> timeUs = checkedSum(blockStartUs.value_or(headerStartUs.value_or(0)), offsetUs);
+        const std::optional<qint64> timeUs = datedTime(blockStartUs.value_or(headerStartUs.value_or(0)), offsetUs);
         if (!channel || *channel < 1 || !id || (kind != "d" && kind != "r") || !timeUs)
             return Line::Unreadable;
 
@@ -223,7 +223,7 @@ class AscWriter : public LogWriter
 public:
     void append(QByteArray &out, const LoggedFrame &frame) override
     {
-        const qint64 timeUs = qMax<qint64>(0, frame.timeUs);
+        const qint64 timeUs = qBound<qint64>(0, frame.timeUs, LatestDatedUs);
         if (!started)
             start(out, timeUs);
         appendTime(out, quint64(qMax(timeUs, startUs) - startUs));

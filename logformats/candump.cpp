@@ -30,6 +30,43 @@ bool isInterfaceName(const QByteArray &name)
     return true;
 }
 
+constexpr int MostFields = 4; // time, interface, frame, direction
+// The time as candump writes it, seconds and six decimals, read at once.
+constexpr int MostSecondDigits = 12; // within 64 bits of microseconds whatever the digits
+
+// A time of the candump line: seconds with any number of decimals, none
+// beyond what microseconds in 64 bits hold.
+std::optional<qint64> logTimeUs(const QByteArray &text)
+{
+    const int point = int(text.size()) - MicrosDigits - 1;
+    if (point >= 1 && point <= MostSecondDigits && text[point] == '.') {
+        qint64 us = 0;
+        bool digits = true;
+        for (int i = 0; i < text.size() && digits; ++i) {
+            if (i == point)
+                continue;
+            const char c = text[i];
+            digits = c >= '0' && c <= '9';
+            us = us * 10 + (c - '0');
+        }
+        if (digits)
+            return us;
+    }
+    // Other tools write fewer or more decimals than six.
+    return decimalUnits(text, MicrosDigits);
+}
+
+// The interface names of the hub shared, others copied out of the line.
+QByteArray ownInterfaceName(const QByteArray &name)
+{
+    static_assert(InterfaceCount == 7, "every interface of the hub below");
+    static const QByteArray Names[InterfaceCount] = {InterfaceNames[0], InterfaceNames[1], InterfaceNames[2],
+                                                     InterfaceNames[3], InterfaceNames[4], InterfaceNames[5],
+                                                     InterfaceNames[6]};
+    const int k = interfaceIndex(name);
+    return k >= 0 ? Names[k] : QByteArray(name.constData(), int(name.size()));
+}
+
 char *putDecimal(char *p, quint64 value)
 {
     char digits[20];
@@ -75,11 +112,14 @@ std::optional<CanFrame> parseFrameText(const QByteArray &body)
     if (!id || *id > (frame.extended ? ExtendedIdMask : StandardIdMask))
         return std::nullopt;
     frame.id = *id;
-    const QByteArray rest = body.mid(hash + 1);
+    const QByteArray rest = QByteArray::fromRawData(body.constData() + hash + 1, int(body.size() - hash - 1));
     if (rest.startsWith('R')) {
         frame.remote = true;
         if (rest.size() > 2 || (rest.size() == 2 && (rest[1] < '0' || rest[1] > '0' + MaxCanDataBytes)))
             return std::nullopt;
+        // The length asked for is kept as the frame keeps it, in bytes of its own.
+        if (rest.size() == 2)
+            frame.data = QByteArray(rest[1] - '0', '\0');
         return frame;
     }
     if (rest.size() % 2 != 0 || rest.size() > 2 * MaxCanDataBytes)
@@ -91,38 +131,49 @@ std::optional<CanFrame> parseFrameText(const QByteArray &body)
     return frame;
 }
 
-std::optional<LogEntry> parseLogLine(const QByteArray &text)
+std::optional<LogEntry> parseLogLine(const QByteArray &line)
 {
-    const QList<QByteArray> fields = text.trimmed().split(' ');
-    if (fields.size() < 3 || fields.size() > 4)
+    const QByteArray text = line.trimmed();
+    // The fields between single spaces, where they stand in the line.
+    QByteArray fields[MostFields];
+    int count = 0;
+    const char *p = text.constData();
+    const char *const end = p + text.size();
+    for (;;) {
+        const char *space = static_cast<const char *>(std::memchr(p, ' ', size_t(end - p)));
+        const char *fieldEnd = space ? space : end;
+        if (count == MostFields)
+            return std::nullopt;
+        fields[count++] = QByteArray::fromRawData(p, int(fieldEnd - p));
+        if (!space)
+            break;
+        p = space + 1;
+    }
+    if (count < 3)
         return std::nullopt;
     const QByteArray &time = fields[0];
     if (time.size() < 4 || !time.startsWith('(') || !time.endsWith(')'))
         return std::nullopt;
-    // Other tools write fewer or more decimals than six; a time beyond
-    // what microseconds hold is no time.
-    const std::optional<qint64> timeUs = decimalUnits(time.mid(1, time.size() - 2), MicrosDigits);
+    const std::optional<qint64> timeUs = logTimeUs(QByteArray::fromRawData(time.constData() + 1, int(time.size() - 2)));
     if (!timeUs)
         return std::nullopt;
 
     if (!isInterfaceName(fields[1]))
         return std::nullopt;
     LogEntry entry;
-    entry.interface = fields[1];
+    entry.interface = ownInterfaceName(fields[1]);
     CanFrame &frame = entry.frame;
 
     const std::optional<CanFrame> parsed = parseFrameText(fields[2]);
     if (!parsed)
         return std::nullopt;
-    frame = *parsed;
+    frame = std::move(*parsed);
     frame.timeUs = *timeUs;
-    if (fields.size() == 4) {
-        if (fields[3] == "R")
-            frame.direction = CanFrame::Direction::Received;
-        else if (fields[3] == "T")
-            frame.direction = CanFrame::Direction::Sent;
-        else
+    if (count == 4) {
+        const QByteArray &direction = fields[3];
+        if (direction.size() != 1 || (direction[0] != 'R' && direction[0] != 'T'))
             return std::nullopt;
+        frame.direction = direction[0] == 'R' ? CanFrame::Direction::Received : CanFrame::Direction::Sent;
     }
     return entry;
 }

@@ -10,14 +10,16 @@
 
 #include <QFileInfo>
 
+#include <iterator>
+
 namespace {
 
 const LogFormat Formats[] = {
-    {"candump", "log", &candumpReader, &candumpWriter},
-    {"asc", "asc", &ascReader, &ascWriter},
-    {"trc", "trc", &trcReader, &trcWriter},
-    {"csv", "csv", &csvReader, &csvWriter},
-    {"blf", "blf", &blfReader, &blfWriter},
+    {"candump", "log", false, &candumpReader, &candumpWriter},
+    {"asc", "asc", false, &ascReader, &ascWriter},
+    {"trc", "trc", false, &trcReader, &trcWriter},
+    {"csv", "csv", false, &csvReader, &csvWriter},
+    {"blf", "blf", true, &blfReader, &blfWriter},
 };
 const LogFormat &FallbackFormat = Formats[0];
 
@@ -61,6 +63,16 @@ const LogFormat &formatForPath(const QString &path)
         if (suffix.compare(QLatin1String(format.suffix), Qt::CaseInsensitive) == 0)
             return format;
     return FallbackFormat;
+}
+
+int formatCount()
+{
+    return int(std::size(Formats));
+}
+
+const LogFormat &formatAt(int k)
+{
+    return Formats[k];
 }
 
 const LogFormat *formatNamed(const QString &name)

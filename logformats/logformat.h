@@ -79,12 +79,18 @@ public:
     virtual Item next() = 0;
     // Back to the first frame; false when the device cannot go back.
     virtual bool rewind() = 0;
+    // How far into the device the items read so far reach, in bytes; -1
+    // where the reader cannot say (the device's own position is near it).
+    virtual qint64 position() const { return -1; }
 };
 
 struct LogFormat
 {
     const char *name;   // as --format names it
     const char *suffix; // the file name's, without the dot
+    // Its Unreadable item is the damage that ends the file, lineNumber and
+    // text naming its byte offset, not a line passed over.
+    bool binary;
     std::unique_ptr<LogReader> (*reader)(QIODevice &device);
     std::unique_ptr<LogWriter> (*writer)();
 };
@@ -101,5 +107,8 @@ QByteArray interfaceOfChannel(int number);
 const LogFormat &formatForPath(const QString &path);
 // The format of this name, or null.
 const LogFormat *formatNamed(const QString &name);
+// Every format, for lists of them: k from 0 to formatCount() - 1.
+int formatCount();
+const LogFormat &formatAt(int k);
 
 #endif // LOGFORMAT_H

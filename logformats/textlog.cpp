@@ -4,12 +4,20 @@
 
 #include <QIODevice>
 
+#include <cstring>
 #include <limits>
 
 namespace {
 
 // What an unreadable line is shown by.
 constexpr int ShownLength = 256; // bytes
+// Read from the device at a time: many lines, few calls.
+constexpr qint64 BlockBytes = 1 << 20;
+
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
 // An exponent beyond this makes any mantissa but zero overflow or vanish.
 constexpr int LargestExponent = 10000;
 constexpr qint64 Largest = std::numeric_limits<qint64>::max();
@@ -45,35 +53,89 @@ TextLogReader::TextLogReader(QIODevice &device)
 LogReader::Item TextLogReader::next()
 {
     Item item;
-    while (!device.atEnd()) {
-        const QByteArray raw = device.readLine();
-        if (raw.isEmpty())
-            break; // a device that fails says atEnd() no more
+    const char *begin = nullptr;
+    const char *end = nullptr;
+    while (nextLine(begin, end)) {
         ++lineNumber;
-        const QByteArray line = raw.trimmed();
-        if (line.isEmpty())
+        while (begin != end && isBlank(*begin))
+            ++begin;
+        while (end != begin && isBlank(end[-1]))
+            --end;
+        if (begin == end)
             continue;
-        LogEntry entry;
-        switch (parse(line, entry)) {
+        const QByteArray line = QByteArray::fromRawData(begin, int(end - begin));
+        switch (parse(line, item.entry)) {
         case Line::Frame:
             item.kind = Item::Frame;
-            item.entry = std::move(entry);
             return item;
         case Line::Skipped:
             continue;
         case Line::Unreadable:
             item.kind = Item::Unreadable;
+            item.entry = LogEntry();
             item.lineNumber = lineNumber;
-            item.text = line.left(ShownLength);
+            item.text = QByteArray(begin, int(qMin<qsizetype>(end - begin, ShownLength)));
             return item;
         }
     }
+    item.entry = LogEntry();
     return item;
+}
+
+bool TextLogReader::nextLine(const char *&begin, const char *&end)
+{
+    for (;;) {
+        const char *from = block.constData() + taken;
+        const qsizetype left = block.size() - taken;
+        if (const void *feed = std::memchr(from, '\n', size_t(left))) {
+            begin = from;
+            end = static_cast<const char *>(feed);
+            taken = end - block.constData() + 1;
+            return true;
+        }
+        if (!fill()) {
+            // The last line needs no line break.
+            if (block.size() == taken)
+                return false;
+            begin = block.constData() + taken;
+            end = block.constData() + block.size();
+            taken = block.size();
+            return true;
+        }
+    }
+}
+
+// More of the device behind what is not handed on yet: a line longer than
+// a block grows the block until it ends.
+bool TextLogReader::fill()
+{
+    if (deviceEnded)
+        return false;
+    block.remove(0, taken);
+    taken = 0;
+    const qsizetype kept = block.size();
+    // No more than is left of a device that knows its size: a small file
+    // costs no block of a MiB.
+    const qint64 wanted = device.isSequential() ? BlockBytes : qBound<qint64>(1, device.size() - device.pos(), BlockBytes);
+    block.resize(kept + wanted);
+    const qint64 n = device.read(block.data() + kept, wanted);
+    block.resize(kept + qMax<qint64>(0, n));
+    // A device that fails gives nothing more, as one that ended.
+    deviceEnded = n <= 0;
+    return n > 0;
+}
+
+qint64 TextLogReader::position() const
+{
+    return device.pos() - (block.size() - taken);
 }
 
 bool TextLogReader::rewind()
 {
     lineNumber = 0;
+    block.clear();
+    taken = 0;
+    deviceEnded = false;
     restart();
     return device.seek(0);
 }
@@ -189,6 +251,14 @@ void appendHexByte(QByteArray &out, quint8 byte)
     static const char hexDigits[] = "0123456789ABCDEF";
     out += hexDigits[byte >> 4];
     out += hexDigits[byte & 0xF];
+}
+
+std::optional<qint64> datedTime(qint64 startUs, qint64 offsetUs)
+{
+    const std::optional<qint64> sum = checkedSum(startUs, offsetUs);
+    if (!sum || *sum > LatestDatedUs)
+        return std::nullopt;
+    return sum;
 }
 
 CanFrame loggedCanFrame(quint32 id, bool extended, bool remote, int remoteLength, const QByteArray &data)

@@ -249,7 +249,7 @@ private:
         const QByteArray &idText = fields[idColumn];
         const bool extended = idText.size() > StandardIdDigits;
         const std::optional<quint32> id = unsignedNumber(idText, 16, extended ? ExtendedIdMask : StandardIdMask);
-        const std::optional<qint64> timeUs = checkedSum(start, offsetUs);
+        const std::optional<qint64> timeUs = datedTime(start, offsetUs);
         if (!bus || *bus < 1 || !id || idText.size() > ExtendedIdDigits || (direction != "Rx" && direction != "Tx")
             || !timeUs)
             return Line::Unreadable;
@@ -285,7 +285,7 @@ class TrcWriter : public LogWriter
 public:
     void append(QByteArray &out, const LoggedFrame &frame) override
     {
-        const qint64 timeUs = qMax<qint64>(0, frame.timeUs);
+        const qint64 timeUs = qBound<qint64>(0, frame.timeUs, LatestDatedUs);
         if (!started)
             begin(out, timeUs);
         QByteArray offset;

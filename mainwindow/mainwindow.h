@@ -82,6 +82,10 @@ public:
     // One more DBC file for the trace and the overview, with or without
     // their window; false after saying why not, in a box and on the terminal.
     bool loadDbc(const QString &path);
+    // A log file in a trace window of its own, decoded with the DBC files
+    // loaded so far; false after saying why not.
+    bool openLog(const QString &path);
+    QAction *openLogAction() const { return openLogFile; }
     // Where "网络共享…" listens (127.0.0.1:29536 unless set), and its server
     // while it runs.
     void setNetworkShareAddress(const QHostAddress &address, quint16 port);
@@ -134,6 +138,7 @@ private:
     void showReceiveWindowMenu(const QPoint &pos);
     void showTool(QWidget *tool);
     void saveReceiveText();
+    void chooseLogToOpen();
 
     // networkshare.cpp
     void initNetworkShare();
@@ -149,9 +154,11 @@ private:
     QStringList namedPorts;
 
     QString lastFolder; // of the last file this run recorded or saved
+    QStringList dbcPaths; // loaded into the live trace, and into each log opened after
     QAction *startRecordAction = nullptr;
     QAction *stopRecordAction = nullptr;
     QAction *saveTextAction = nullptr;
+    QAction *openLogFile = nullptr;
     SendListWindow *sendList = nullptr;
     ReplayWindow *replay = nullptr;
     TraceWindow *trace = nullptr;

@@ -4,6 +4,8 @@
 #include "mainwindow/replaywindow.h"
 #include "mainwindow/sendlistwindow.h"
 #include "mainwindow/windowstatus.h"
+#include "trace/logfilefilter.h"
+#include "trace/logtrace.h"
 #include "trace/tracewindow.h"
 #include "widgets/dialogs.h"
 #include "widgets/windowplace.h"
@@ -57,9 +59,13 @@ void MainWindow::initRecording()
     showTraceAction->setObjectName(QStringLiteral("actionShowTrace"));
     showTraceAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
     connect(showTraceAction, &QAction::triggered, this, &MainWindow::showTrace);
+    openLogFile = new QAction(tr("打开日志…"), ui->table);
+    openLogFile->setObjectName(QStringLiteral("actionOpenLog"));
+    connect(openLogFile, &QAction::triggered, this, &MainWindow::chooseLogToOpen);
     ui->table->addAction(sendList);
     ui->table->addAction(replay);
     ui->table->addAction(showTraceAction);
+    ui->table->addAction(openLogFile);
     ui->table->setContextMenuPolicy(Qt::ActionsContextMenu);
     connect(&capture, &Capture::recordingFailed, this, &MainWindow::recordingFailed);
     updateRecordingActions();
@@ -109,7 +115,7 @@ QString MainWindow::dialogFolder() const
 
 void MainWindow::chooseRecordingFile()
 {
-    QString path = dialogs->saveFileName(this, tr("开始记录"), dialogFolder(), tr("CAN 日志 (*.log);;所有文件 (*)"));
+    QString path = dialogs->saveFileName(this, tr("开始记录"), dialogFolder(), logFileFilter());
     if (path.isEmpty())
         return;
     // Tools that read candump logs go by the extension.
@@ -167,15 +173,41 @@ TraceWindow *MainWindow::traceWindow()
         trace->setDialogs(*dialogs);
         connect(trace, &TraceWindow::fileUsed, this,
                 [this](const QString &path) { lastFolder = QFileInfo(path).absolutePath(); });
+        trace->traceView()->addAction(openLogFile);
     }
     return trace;
+}
+
+void MainWindow::chooseLogToOpen()
+{
+    const QString path = dialogs->openFileName(this, tr("打开日志"), dialogFolder(), logFileFilter());
+    if (!path.isEmpty())
+        openLog(path);
+}
+
+bool MainWindow::openLog(const QString &path)
+{
+    auto *log = new LogTrace(this, *dialogs);
+    log->window().setDialogFolder([this] { return dialogFolder(); });
+    log->window().traceView()->addAction(openLogFile);
+    QString unused;
+    for (const QString &dbc : qAsConst(dbcPaths))
+        log->frames().loadDbc(dbc, &unused);
+    connect(&log->window(), &TraceWindow::fileUsed, this,
+            [this](const QString &used) { lastFolder = QFileInfo(used).absolutePath(); });
+    if (!log->open(path))
+        return false;
+    lastFolder = QFileInfo(path).absolutePath();
+    return true;
 }
 
 bool MainWindow::loadDbc(const QString &path)
 {
     QString reason;
-    if (capture.loadDbc(path, &reason))
+    if (capture.loadDbc(path, &reason)) {
+        dbcPaths << path;
         return true;
+    }
     const QString message = tr("无法载入 DBC 文件 %1：%2").arg(shownPath(path), reason);
     tellTerminal(message);
     showError(message);

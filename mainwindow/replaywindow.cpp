@@ -3,6 +3,7 @@
 #include "capture/logreplay.h"
 #include "protocol/channelnames.h"
 #include "session/hubsession.h"
+#include "trace/logfilefilter.h"
 #include "widgets/dialogs.h"
 
 #include <QCheckBox>
@@ -120,7 +121,7 @@ ReplayWindow::~ReplayWindow() = default;
 void ReplayWindow::chooseFile()
 {
     const QString folder = path->text().isEmpty() ? QDir::homePath() : QFileInfo(path->text()).absolutePath();
-    const QString file = dialogs->openFileName(this, tr("回放日志"), folder, tr("CAN 日志 (*.log);;所有文件 (*)"));
+    const QString file = dialogs->openFileName(this, tr("回放日志"), folder, logFileFilter());
     if (!file.isEmpty())
         path->setText(file);
 }
@@ -170,7 +171,12 @@ bool ReplayWindow::start()
     bar->setRange(0, int(qMin<quint64>(replay->framesTotal(), quint64(INT_MAX))));
     bar->setValue(0);
     startedMs = QDateTime::currentMSecsSinceEpoch();
-    status->setText(skipped.isEmpty() ? QString() : tr("跳过无法读取的行：%1").arg(skipped.join(QLatin1Char(','))));
+    if (skipped.isEmpty())
+        status->setText(QString());
+    else if (replay->format().binary)
+        status->setText(tr("文件从第 %1 字节起无法读取，其后未回放").arg(skipped.first()));
+    else
+        status->setText(tr("跳过无法读取的行：%1").arg(skipped.join(QLatin1Char(','))));
     startButton->setEnabled(false);
     pauseButton->setEnabled(true);
     stopButton->setEnabled(true);

@@ -1,10 +1,28 @@
 #include "protocol/channelnames.h"
 
+#include <array>
+#include <cstring>
+
 int interfaceIndex(const QByteArray &name)
 {
-    for (int k = 0; k < InterfaceCount; ++k)
-        if (name == InterfaceNames[k])
+    // The lengths first: a log's every line asks.
+    static const auto lengths = [] {
+        std::array<qsizetype, InterfaceCount> n{};
+        for (int k = 0; k < InterfaceCount; ++k)
+            n[size_t(k)] = qsizetype(std::strlen(InterfaceNames[k]));
+        return n;
+    }();
+    const char *const text = name.constData();
+    for (int k = 0; k < InterfaceCount; ++k) {
+        if (name.size() != lengths[size_t(k)])
+            continue;
+        // A few letters: compared here rather than through a call.
+        qsizetype i = 0;
+        while (i < name.size() && text[i] == InterfaceNames[k][i])
+            ++i;
+        if (i == name.size())
             return k;
+    }
     return -1;
 }
 

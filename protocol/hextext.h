@@ -10,8 +10,18 @@
 
 #include <optional>
 
-// The digit's value, or -1 for any other character.
-int hexDigitValue(char c);
+// The digit's value, or -1 for any other character. Inline: logs of
+// millions of lines read every digit through it.
+inline int hexDigitValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
 
 // The number written by `digits` hex digits (at most 8) from `from` on;
 // nothing when the text is shorter or any of them is no hex digit.

@@ -17,6 +17,7 @@ static void addDemoOptions(QCommandLineParser &parser)
     addRecordOption(parser);
     addTraceOption(parser);
     addDbcOption(parser);
+    addOpenOption(parser);
     addRestoreOption(parser);
 }
 
@@ -55,6 +56,7 @@ int main(int argc, char *argv[])
     startRequestedRecording(window, parser);
     loadRequestedDbc(window, parser);
     showRequestedTrace(window, parser);
+    openRequestedLogs(window, parser);
     QTextStream(stdout) << "Simulated hub on " << hub.slavePath() << Qt::endl;
     return app.exec();
 }

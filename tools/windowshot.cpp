@@ -1,7 +1,9 @@
 // Screenshots of the window for the README, taken as a user sees it: the
 // program's window (in the language --lang or the system asks for) on the
 // simulated hub, its port opened, a query answered and a recording running,
-// grabbed after a few seconds of traffic. Run it on a display, such as
+// grabbed after a few seconds of traffic; then the recording opened in a
+// trace window of its own with the folder's demo.dbc loaded (log-<lang>.png).
+// Run it on a display, such as
 // xvfb-run -s "-screen 0 1920x1080x24" windowshot --lang en --rate 2 --extended docs
 #include "app/commandline.h"
 #include "app/language.h"
@@ -9,6 +11,8 @@
 #include "mainwindow/mainwindow.h"
 #include "sim/simoptions.h"
 #include "sim/simulatedhub.h"
+#include "trace/logtrace.h"
+#include "trace/tracewindow.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -20,12 +24,17 @@
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <QTableView>
 #include <QTimer>
 
 namespace {
 
 // Long enough for the traffic to fill the frame log and the query to be answered.
 constexpr int TrafficMs = 3000;
+// The recording opened in a trace of its own, one of its rows selected.
+constexpr int ShownRow = 2;
+// The trace's count line is laid out anew once a second.
+constexpr int SettleMs = 1500;
 // The entry of the query list asked for: CAN0.
 constexpr int QueriedChannelEntry = 1;
 
@@ -34,7 +43,7 @@ void addShotOptions(QCommandLineParser &parser)
     parser.setApplicationDescription(QStringLiteral("Screenshots of the window on the simulated hub."));
     addSimOptions(parser, QStringLiteral("2"));
     parser.addPositionalArgument(QStringLiteral("folder"),
-                                 QStringLiteral("Where window-<lang>.png and statusbar-<lang>.png go."));
+                                 QStringLiteral("Where window-<lang>.png, statusbar-<lang>.png and log-<lang>.png go."));
 }
 
 // What the display shows of the widget: QWidget::grab() renders the nested
@@ -80,7 +89,8 @@ int main(int argc, char *argv[])
     window.findChild<QComboBox *>(QStringLiteral("enquireBox"))->setCurrentIndex(QueriedChannelEntry);
     window.findChild<QPushButton *>(QStringLiteral("Enquiry"))->click();
     QTemporaryDir recordings;
-    window.startRecording(recordings.filePath(QStringLiteral("capture.log")));
+    const QString recording = recordings.filePath(QStringLiteral("capture.blf"));
+    window.startRecording(recording);
 
     int exitCode = 0;
     QTimer::singleShot(TrafficMs, &app, [&] {
@@ -88,7 +98,22 @@ int main(int argc, char *argv[])
             || !save(*window.statusBar(), folder.filePath(QStringLiteral("statusbar-%1.png").arg(suffix))))
             exitCode = 1;
         window.stopRecording();
-        app.quit();
+        window.loadDbc(folder.filePath(QStringLiteral("demo.dbc")));
+        if (!window.openLog(recording)) {
+            app.exit(1);
+            return;
+        }
+        LogTrace *log = window.findChild<LogTrace *>();
+        QObject::connect(&log->loader(), &LogLoader::finished, &app, [&, log] {
+            TraceWindow &trace = log->window();
+            trace.refresh();
+            trace.traceView()->selectRow(ShownRow);
+            QTimer::singleShot(SettleMs, &app, [&, log] {
+                if (!save(log->window(), folder.filePath(QStringLiteral("log-%1.png").arg(suffix))))
+                    exitCode = 1;
+                app.quit();
+            });
+        });
     });
     app.exec();
     return exitCode;

@@ -4,6 +4,7 @@
 
 #include <QBrush>
 #include <QColor>
+#include <QDateTime>
 
 #include <algorithm>
 
@@ -39,6 +40,14 @@ QString traceTimeText(qint64 sinceOpenUs)
         .arg(QLatin1String(sign))
         .arg(us / 1000000)
         .arg(us % 1000000, 6, 10, QLatin1Char('0'));
+}
+
+QString traceClockText(qint64 timeUs)
+{
+    const qint64 ms = timeUs >= 0 ? timeUs / 1000 : -((-timeUs + 999) / 1000);
+    const QDateTime local = QDateTime::fromMSecsSinceEpoch(ms);
+    return local.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"))
+        + QStringLiteral("%1").arg(timeUs - ms * 1000, 3, 10, QLatin1Char('0'));
 }
 
 QString traceIdText(quint32 id, bool extended)
@@ -131,7 +140,7 @@ QVariant TraceModel::text(const TraceRecord &record, quint64 serial, int column)
 {
     switch (column) {
     case TraceTimeColumn:
-        return traceTimeText(record.timeUs - store.originUs(serial));
+        return clockTimes ? traceClockText(record.timeUs) : traceTimeText(record.timeUs - store.originUs(serial));
     case TraceDirectionColumn:
         return tr(Directions[record.has(TraceRecord::Sent) ? 0 : 1]);
     case TraceChannelColumn:
@@ -175,6 +184,13 @@ void TraceModel::setDatabase(const DbcDatabase *database)
     dbc = database;
     if (rowCount() > 0)
         emit dataChanged(index(0, TraceMessageColumn), index(rowCount() - 1, TraceMessageColumn));
+}
+
+void TraceModel::setWallClock(bool on)
+{
+    clockTimes = on;
+    if (rowCount() > 0)
+        emit dataChanged(index(0, TraceTimeColumn), index(rowCount() - 1, TraceTimeColumn));
 }
 
 void TraceModel::setFilter(const TraceFilter &filter)

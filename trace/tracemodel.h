@@ -56,6 +56,9 @@ public:
 
     // Names the rows' messages from now on; null: none.
     void setDatabase(const DbcDatabase *database);
+    // Times as dates of the local clock instead of seconds from the start.
+    void setWallClock(bool on);
+    bool wallClock() const { return clockTimes; }
 
     quint64 serialAt(int row) const { return all ? allFirst + quint64(row) : rows[size_t(row)]; }
 
@@ -65,6 +68,7 @@ private:
 
     const TraceStore &store;
     const DbcDatabase *dbc = nullptr;
+    bool clockTimes = false;
     TraceFilter shownFilter;
     // With a filter that passes everything the rows are a range of serials;
     // otherwise a list of them.
@@ -76,6 +80,8 @@ private:
 
 // What a cell of the trace shows.
 QString traceTimeText(qint64 sinceOpenUs);
+// A time since the epoch on the local clock, to the microsecond.
+QString traceClockText(qint64 timeUs);
 QString traceIdText(quint32 id, bool extended);
 QString traceTypeText(const TraceRecord &record);
 QString traceDataText(const TraceRecord &record);

@@ -5,6 +5,7 @@
 #include "dbc/dbccsv.h"
 #include "logformats/candump.h"
 #include "trace/celldelegate.h"
+#include "trace/logfilefilter.h"
 #include "trace/overviewmodel.h"
 #include "trace/signalmodel.h"
 #include "trace/tracemodel.h"
@@ -46,6 +47,7 @@ constexpr int OverviewColumnChars[OverviewFirstByteColumn] = {6, 9, 14, 9, 9};
 constexpr int SignalColumnChars[SignalColumnCount] = {24, 20, 12, 16};
 constexpr int SignalShare = 1;
 constexpr int ByteColumnChars = 4;
+constexpr int WallClockChars = 27; // "2027-01-02 15:30:42.123456"
 constexpr int InfoRefreshMs = 1000; // milliseconds
 
 // Hex digits, names and Chinese labels need no shaping; a repaint of a
@@ -196,10 +198,31 @@ void TraceWindow::showDbcState()
     ids->setColumnHidden(OverviewMessageColumn, !loaded);
     signalPane->setVisible(loaded);
     exportSignalsButton->setEnabled(loaded);
-    setWindowTitle(loaded ? tr("帧跟踪 — %1").arg(database.fileNames().join(QStringLiteral("、"))) : tr("帧跟踪"));
+    const QString title =
+        loaded ? tr("帧跟踪 — %1").arg(database.fileNames().join(QStringLiteral("、"))) : tr("帧跟踪");
+    setWindowTitle(subject.isEmpty() ? title : subject + QStringLiteral(" — ") + title);
     model->setDatabase(loaded ? &database : nullptr);
     overview->setDatabase(loaded ? &database : nullptr);
     showSelectedSignals();
+}
+
+void TraceWindow::setSubject(const QString &name)
+{
+    subject = name;
+    showDbcState();
+}
+
+void TraceWindow::addFooter(QWidget *footer)
+{
+    footer->setParent(this);
+    layout()->addWidget(footer);
+}
+
+void TraceWindow::showWallClock(bool on)
+{
+    model->setWallClock(on);
+    fitColumn(*trace, TraceTimeColumn, on ? WallClockChars : TraceColumnChars[TraceTimeColumn],
+              TraceModel::fixedTexts(TraceTimeColumn));
 }
 
 void TraceWindow::showSelectedSignals()
@@ -377,7 +400,7 @@ bool TraceWindow::exportShown(const QString &path, QString *reason)
 
 void TraceWindow::chooseExportFile()
 {
-    exportTo(tr("导出"), tr("CAN 日志 (*.log);;所有文件 (*)"), QStringLiteral(".log"), &TraceWindow::exportShown);
+    exportTo(tr("导出"), logFileFilter(), QStringLiteral(".log"), &TraceWindow::exportShown);
 }
 
 void TraceWindow::chooseSignalExportFile()

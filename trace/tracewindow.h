@@ -57,6 +57,12 @@ public:
     void setDialogFolder(std::function<QString()> folder) { dialogFolder = std::move(folder); }
     // The dialogs it opens (Qt's own unless set); not owned.
     void setDialogs(Dialogs &d) { dialogs = &d; }
+    // What the trace is of (a log file's name), first in the title.
+    void setSubject(const QString &name);
+    // A row of widgets under the trace (a log's progress), owned from now on.
+    void addFooter(QWidget *footer);
+    // Times as dates of the local clock, or seconds from the first frame.
+    void showWallClock(bool on);
 
     TraceModel &traceModel() { return *model; }
     OverviewModel &overviewModel() { return *overview; }
@@ -105,6 +111,7 @@ private:
     QTimer refreshTimer;
     QElapsedTimer infoShown;
     QString exportNote;
+    QString subject;
     std::function<QString()> dialogFolder;
     Dialogs *dialogs;
 };

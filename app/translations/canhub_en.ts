@@ -16,8 +16,8 @@
         <translation>[ports…]</translation>
     </message>
     <message>
-        <source>从第一个字节起把帧记录表的每一帧记录到 FILE（candump 日志格式）。</source>
-        <translation>Record every frame of the frame log to FILE (candump log format) from the first byte.</translation>
+        <source>从第一个字节起把帧记录表的每一帧记录到 FILE（格式按文件后缀，默认 candump 日志）。</source>
+        <translation>Record every frame of the frame log to FILE (in the format of its suffix, else a candump log) from the first byte.</translation>
     </message>
     <message>
         <source>窗口的语言：zh（中文）或 en（英文）；默认按系统的语言。</source>
@@ -38,6 +38,10 @@
     <message>
         <source>用 DBC 文件 FILE 在“帧跟踪”中解码帧（可多次给出）。</source>
         <translation>Decode frames in the &quot;Frame trace&quot; with the DBC file FILE (may be given more than once).</translation>
+    </message>
+    <message>
+        <source>在一个自己的“帧跟踪”窗口中打开 CAN 日志 FILE（任何支持的格式，可多次给出）。</source>
+        <translation>Open the CAN log FILE (any format supported) in a &quot;Frame trace&quot; window of its own (may be given more than once).</translation>
     </message>
     <message>
         <source>：</source>
@@ -504,6 +508,60 @@
     <message>
         <source>转发通道设置保存成功</source>
         <translation>Forwarding channels saved</translation>
+    </message>
+</context>
+<context>
+    <name>LogFileFilter</name>
+    <message>
+        <source>CAN 日志 (%1)</source>
+        <translation>CAN logs (%1)</translation>
+    </message>
+    <message>
+        <source>所有文件 (*)</source>
+        <translation>All files (*)</translation>
+    </message>
+</context>
+<context>
+    <name>LogTrace</name>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>显示日期时间</source>
+        <translation>Show date and time</translation>
+    </message>
+    <message>
+        <source>时间显示为本地日期和时刻，而不是从文件第一帧起的秒数</source>
+        <translation>Times as local dates and clock times instead of seconds from the file&apos;s first frame</translation>
+    </message>
+    <message>
+        <source>无法打开 %1：%2</source>
+        <translation>Cannot open %1: %2</translation>
+    </message>
+    <message>
+        <source>%1 不是 %2 格式的 CAN 日志：%3</source>
+        <translation>%1 is not a CAN log of the %2 format: %3</translation>
+    </message>
+    <message>
+        <source>已取消，读入 %1 帧</source>
+        <translation>Cancelled, %1 frames read</translation>
+    </message>
+    <message>
+        <source>读入 %1 帧</source>
+        <translation>%1 frames read</translation>
+    </message>
+    <message>
+        <source>；文件从第 %1 字节起无法读取，其后未读</source>
+        <translation>; the file cannot be read from byte %1 on, the rest was not read</translation>
+    </message>
+    <message>
+        <source>；%1 行无法读取，已跳过：第 %2 行</source>
+        <translation>; %1 lines could not be read and were skipped: line %2</translation>
+    </message>
+    <message>
+        <source>打开日志</source>
+        <translation>Open log</translation>
     </message>
 </context>
 <context>
@@ -1097,10 +1155,6 @@ font: 87 9pt &quot;Arial Black&quot;;</translation>
         <translation>Start recording</translation>
     </message>
     <message>
-        <source>CAN 日志 (*.log);;所有文件 (*)</source>
-        <translation>CAN logs (*.log);;All files (*)</translation>
-    </message>
-    <message>
         <source>记录文件 %1 写入失败：%2，记录已停止</source>
         <translation>Writing the recording %1 failed: %2; the recording stopped</translation>
     </message>
@@ -1151,6 +1205,14 @@ font: 87 9pt &quot;Arial Black&quot;;</translation>
     <message>
         <source>数据</source>
         <translation>Data</translation>
+    </message>
+    <message>
+        <source>打开日志…</source>
+        <translation>Open log…</translation>
+    </message>
+    <message>
+        <source>打开日志</source>
+        <translation>Open log</translation>
     </message>
     <message>
         <source>网络共享…</source>
@@ -1300,10 +1362,6 @@ font: 87 9pt &quot;Arial Black&quot;;</translation>
         <translation>Stop</translation>
     </message>
     <message>
-        <source>CAN 日志 (*.log);;所有文件 (*)</source>
-        <translation>CAN logs (*.log);;All files (*)</translation>
-    </message>
-    <message>
         <source>ID 过滤应为十六进制 ID 或范围，如 100-1FF,321</source>
         <translation>The ID filter takes hex IDs or ranges, such as 100-1FF,321</translation>
     </message>
@@ -1330,6 +1388,10 @@ font: 87 9pt &quot;Arial Black&quot;;</translation>
     <message>
         <source>已发送 %1/%2 帧，已用 %3 秒，剩余 %4 秒</source>
         <translation>%1/%2 frames sent, %3 s played, %4 s left</translation>
+    </message>
+    <message>
+        <source>文件从第 %1 字节起无法读取，其后未回放</source>
+        <translation>The file cannot be read from byte %1 on; the rest was not replayed</translation>
     </message>
 </context>
 <context>
@@ -1616,10 +1678,6 @@ font: 87 9pt &quot;Arial Black&quot;;</translation>
     <message>
         <source>导出</source>
         <translation>Export</translation>
-    </message>
-    <message>
-        <source>CAN 日志 (*.log);;所有文件 (*)</source>
-        <translation>CAN logs (*.log);;All files (*)</translation>
     </message>
     <message>
         <source>无法导出到 %1：%2</source>

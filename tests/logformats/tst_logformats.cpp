@@ -142,6 +142,11 @@ void LogFormatsTest::candumpLine_readsAndIsWrittenBack_data()
                                              << QByteArray::fromHex("aabb") << QByteArray("(0.000001) hub 7FF#AABB R\n");
     QTest::newRow("leading zeros") << QByteArray("(0001.000000) uart 00000001# T\r\n") << qint64(1000000) << QByteArray("uart")
                                    << 0x1u << QByteArray() << QByteArray("(1.000000) uart 00000001# T\n");
+    QTest::newRow("remote asking for 4") << QByteArray("(1.000000) can1 1ABCDEF0#R4 T") << qint64(1000000)
+                                         << QByteArray("can1") << 0x1ABCDEF0u << QByteArray(4, '\0')
+                                         << QByteArray("(1.000000) can1 1ABCDEF0#R4 T\n");
+    QTest::newRow("remote of no length") << QByteArray("(1.000000) can1 7FF#R") << qint64(1000000) << QByteArray("can1")
+                                         << 0x7FFu << QByteArray() << QByteArray("(1.000000) can1 7FF#R R\n");
     // The last second every microsecond of which 64 bits hold.
     QTest::newRow("the latest time") << QByteArray("(9223372036853.999999) can4 000# R") << qint64(9223372036853999999)
                                      << QByteArray("can4") << 0x0u << QByteArray()

@@ -452,6 +452,9 @@ void TextFormatsTest::brokenInput_namedByLine_data()
     QTest::newRow("asc, overflowing times")
         << "asc" << asc + "99999999999999999999.000000 1 123 Rx d 0\n9223372036854.775807 1 124 Rx d 0\n0.5 1 125 Rx d 0\n"
         << "U5 U6 F125";
+    // Dates have four-digit years: a frame of the year 11500 could not be written back.
+    QTest::newRow("asc, beyond the year 9999")
+        << "asc" << asc + "300000000000.000000 1 123 Rx d 0\n200000000000.000000 1 124 Rx d 0\n" << "U5 F124";
     QTest::newRow("asc, unreadable header lines")
         << "asc" << QByteArray("date Tue Foo 14 10:13:20.123 PM 2023\nbase oct\nBegin Triggerblock Tue Nov 34 10:13:20 2023\n"
                                "0.1 1 123 Rx d 0\n")
@@ -489,6 +492,9 @@ void TextFormatsTest::brokenInput_namedByLine_data()
         << "trc" << trc + "1 99999999999999999999.000 DT 1 0123 Rx - 0\n2 9223372036854775.000 DT 1 0124 Rx - 0\n"
                           "3 1.000 DT 1 0125 Rx - 0\n"
         << "U4 U5 F125";
+    QTest::newRow("trc, beyond the year 9999")
+        << "trc" << trc + "1 300000000000000.000 DT 1 0123 Rx - 0\n2 200000000000000.000 DT 1 0124 Rx - 0\n"
+        << "U4 F124";
     QTest::newRow("trc, unreadable settings")
         << "trc" << QByteArray(";$FILEVERSION=2.1\n;$STARTTIME=99999999999.5\n;$COLUMNS=N,O,T,B,d\n1 1.0 DT 1 0123 Rx - 0\n")
         << "U2 U3 F123";
@@ -530,6 +536,19 @@ void TextFormatsTest::brokenInput_namedByLine_data()
     QTest::newRow("csv, overflowing times")
         << "csv" << csv + "1e300,0x123,0,0,0,0,\n9223372036855,0x124,0,0,0,0,\n1700000000.5,0x125,0,0,0,0,\n"
         << "U2 U3 F125";
+    QTest::newRow("csv, the last line without its line break")
+        << "csv" << csv + "1.0,0x123,0,0,0,0,\r\n1.0,0x124,0,0,0,0," << "F123 F124";
+    // Lines read in blocks of a MiB: many lines cross from one to the next.
+    QByteArray lines = csv;
+    for (int k = 0; k < 100000; ++k)
+        lines += "1.0,0x" + QByteArray::number(k % 0x800, 16) + ",0,0,0,0,\n";
+    QTest::newRow("csv, lines across blocks") << "csv" << lines + "x\n1.0,0x7ff,0,0,0,0,\n"
+                                              << [] {
+                                                     QStringList items;
+                                                     for (int k = 0; k < 100000; ++k)
+                                                         items << QStringLiteral("F%1").arg(k % 0x800, 0, 16).toUpper();
+                                                     return (items << "U100002" << "F7FF").join(QLatin1Char(' '));
+                                                 }();
     QTest::newRow("csv, a huge line is one line")
         << "csv" << csv + huge + "\n1700000000.5,0x123,0,0,0,0,\n" << "U2 F123";
 }

@@ -38,6 +38,7 @@ private slots:
     void busyLine_framesWaitInOrderNoneSkipped();
     void pause_movesTheScheduleByThePause();
     void loop_startsAgainAtTheEnd();
+    void end_onceTheLastFrameLeftThePort();
     void notALog_isRefused();
 
 private:
@@ -89,7 +90,7 @@ void ReplayTest::logLine_data()
     QTest::newRow("candump -L") << QByteArray("(1700000000.000001) vcan0 12345678#AABB\n") << true
                                 << QByteArray("vcan0") << 0x12345678u << hex("aabb") << false;
     QTest::newRow("remote asking for 4") << QByteArray("(1.000000) hub 7FF#R4 R") << true << QByteArray("hub") << 0x7FFu
-                                         << QByteArray() << true;
+                                         << QByteArray(4, '\0') << true;
     QTest::newRow("no data") << QByteArray("(1.000000) can1 001# T") << true << QByteArray("can1") << 0x1u
                              << QByteArray() << false;
     QTest::newRow("standard ID out of range") << QByteArray("(1.000000) can0 800#11") << false << QByteArray() << 0u
@@ -249,6 +250,27 @@ void ReplayTest::loop_startsAgainAtTheEnd()
     QVERIFY(!replay.isRunning());
     const QByteArray pass = frameBytes(1, 0x01, "01") + frameBytes(2, 0x04, "02");
     QCOMPARE(f->hub.waitForWritten(int(pass.size()) * 2), pass + pass);
+}
+
+// Frames sent close together wait in the port's queue; the replay is done
+// when they have left it, not when the last one joined it.
+void ReplayTest::end_onceTheLastFrameLeftThePort()
+{
+    const QString path = writeLog("(1.000000) can0 001#01 T\n(1.000000) can0 002#02 T\n"
+                                  "(1.000000) can0 003#03 T\n(1.000000) can0 004#04 T\n");
+    ReplayOptions options;
+    options.speed = 0;
+    LogReplay replay(f->session, options);
+    QString error;
+    QVERIFY(replay.open(path, &error));
+    qint64 queuedAtEnd = -1;
+    connect(&replay, &LogReplay::finished, this, [&] { queuedAtEnd = f->session.unwrittenBytes(); });
+    replay.start();
+    QTRY_VERIFY(!replay.isRunning());
+    QCOMPARE(queuedAtEnd, qint64(0));
+    const QByteArray expected =
+        frameBytes(1, 1, "01") + frameBytes(2, 1, "02") + frameBytes(3, 1, "03") + frameBytes(4, 1, "04");
+    QCOMPARE(f->hub.waitForWritten(int(expected.size())), expected);
 }
 
 void ReplayTest::notALog_isRefused()
