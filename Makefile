@@ -33,9 +33,11 @@ translations: configure
 	@cmake --build $(BUILD) --target update_translations
 
 # The README's screenshots of the English window and its status bar, taken
-# on a virtual 1920x1080 screen with the simulated hub.
+# on a virtual 1920x1080 screen with the simulated hub, and the plot of the
+# simulated vehicle's engine speed and a byte, as the plot exports it.
 screenshots: build
 	xvfb-run -a -s "-screen 0 1920x1080x24" $(BUILD)/tools/windowshot --lang en --extended docs
+	xvfb-run -a -s "-screen 0 1920x1080x24" $(BUILD)/tools/windowshot --lang en --traffic engine --rate 100 --plot docs/demo.dbc docs
 
 # The Debian packages canhub and canhub-sim, in $(BUILD)/.
 package: build
@@ -86,4 +88,5 @@ bench: build
 	[ ! -x $(BUILD)/bench/bench_sendtools ] || $(BUILD)/bench/bench_sendtools
 	[ ! -x $(BUILD)/bench/bench_trace ] || $(BUILD)/bench/bench_trace
 	$(BUILD)/bench/bench_logs
+	[ ! -x $(BUILD)/bench/bench_plot ] || $(BUILD)/bench/bench_plot
 	[ ! -x $(BUILD)/bench/bench_socketcand ] || $(BUILD)/bench/bench_socketcand

@@ -1,6 +1,7 @@
 #include "app/commandline.h"
 
 #include "mainwindow/mainwindow.h"
+#include "protocol/licence.h"
 #include "settings/windowsettings.h"
 
 #include <QComboBox>
@@ -257,7 +258,7 @@ std::optional<int> answerBeforeGui(OptionAdder addOptions, int argc, char *argv[
             shown.process(info); // prints Qt's options too and ends the process
         QTextStream out(stdout);
         if (version)
-            out << QCoreApplication::applicationName() << ' ' << QCoreApplication::applicationVersion() << Qt::endl;
+            out << versionText(QCoreApplication::applicationName()) << Qt::endl;
         else
             out << shown.helpText();
         return 0;

@@ -3,6 +3,7 @@
 // and what a stored frame costs in memory.
 
 #include "bench/dbcfile.h"
+#include "bench/linerate.h"
 #include "bench/pacedhub.h"
 #include "bench/shownwindow.h"
 #include "capture/capture.h"
@@ -21,11 +22,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include <ctime>
 #include <limits>
 #include <memory>
-
-#include <sys/wait.h>
 
 namespace {
 
@@ -38,23 +36,6 @@ constexpr int BurstMs = 10;
 constexpr int Million = 1000000;
 constexpr int SettleMs = 300;        // for the window to lay out and paint what it shows
 constexpr int DbcMessages = 500;
-
-void runEventLoop(int ms)
-{
-    QEventLoop run;
-    QTimer::singleShot(ms, &run, &QEventLoop::quit);
-    run.exec();
-}
-
-// Resident memory of this process in bytes.
-qint64 residentBytes()
-{
-    QFile statm(QStringLiteral("/proc/self/statm"));
-    if (!statm.open(QIODevice::ReadOnly))
-        return 0;
-    const QList<QByteArray> fields = statm.readAll().split(' ');
-    return fields.value(1).toLongLong() * sysconf(_SC_PAGESIZE);
-}
 
 // A DBC file of 500 messages, IDs 100 to 2F3: a quarter of the traffic's IDs.
 bool loadDbc(Capture &capture)
@@ -124,18 +105,8 @@ void BM_LineRateCpuWithTrace(benchmark::State &state)
     const int frameCount = LineRate * LineRateSeconds;
     const QByteArray bytes = numberedCanFrames(0, frameCount);
     for (auto _ : state) {
-        const pid_t hub = fork();
-        if (hub == 0)
-            servePaced(pty.masterFd, bytes, int(bytes.size() / frameCount), LineRate, LineRateSeconds, BurstMs);
-        QElapsedTimer clock;
-        clock.start();
-        const std::clock_t cpu0 = std::clock();
-        runEventLoop(LineRateSeconds * 1000);
-        const double cpu = double(std::clock() - cpu0) / CLOCKS_PER_SEC;
-        const double wall = double(clock.elapsed()) / 1000.0;
-        waitpid(hub, nullptr, 0);
-        runEventLoop(SettleMs);
-        state.counters["cpu_percent"] = cpu / wall * 100.0;
+        state.counters["cpu_percent"] =
+            cpuPercentWhileServed(pty.masterFd, bytes, frameCount, LineRate, LineRateSeconds, BurstMs, SettleMs);
         state.counters["traced"] = double(window.traceStore().size());
         if (state.range(0)) {
             const QScrollBar *bar = window.traceWindow()->traceView()->verticalScrollBar();
@@ -166,7 +137,7 @@ void BM_FollowedRefresh(benchmark::State &state)
     window.refresh();
     if (state.range(1))
         window.traceView()->selectRow(window.traceModel().rowCount() - 1);
-    runEventLoop(SettleMs);
+    runEventLoopMs(SettleMs);
     constexpr int FramesPerRefresh = LineRate * TraceRefreshMs / 1000;
     quint32 n = 0;
     QByteArray data(8, '\0');
@@ -197,7 +168,7 @@ void BM_FilterOverMillion(benchmark::State &state)
     fillCapture(capture, Million);
     TraceWindow window(capture);
     showExposed(window);
-    runEventLoop(SettleMs);
+    runEventLoopMs(SettleMs);
     const QString filters[] = {QStringLiteral("123"), QStringLiteral("100:700 rx"), QStringLiteral("~150"),
                                QString()};
     int k = 0;

@@ -9,9 +9,13 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
+
+#include <unistd.h>
 
 constexpr int ExposeWaitMs = 5000; // milliseconds
 
@@ -44,6 +48,24 @@ inline void showExposed(QWidget &window)
     waited.start();
     while (!(window.windowHandle() && window.windowHandle()->isExposed()) && waited.elapsed() < ExposeWaitMs)
         QCoreApplication::processEvents();
+}
+
+// The event loop for `ms` milliseconds, as the program runs it.
+inline void runEventLoopMs(int ms)
+{
+    QEventLoop run;
+    QTimer::singleShot(ms, &run, &QEventLoop::quit);
+    run.exec();
+}
+
+// Resident memory of this process in bytes.
+inline qint64 residentBytes()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.value(1).toLongLong() * sysconf(_SC_PAGESIZE);
 }
 
 // Each read the port reader hands on: the quiet timer or the deadline

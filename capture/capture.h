@@ -1,6 +1,7 @@
 #ifndef CAPTURE_H
 #define CAPTURE_H
 
+#include "capture/plotseries.h"
 #include "capture/recorder.h"
 #include "capture/tracestore.h"
 #include "dbc/dbcdatabase.h"
@@ -46,6 +47,9 @@ public:
     // Every frame on the line since the start, sent and received, damaged
     // ones marked; its times count from the last opening of the port.
     const TraceStore &trace() const { return store; }
+    // The series the plots of this trace show, each taken from the trace
+    // as its frames come.
+    SeriesSet &plotSeries() { return series; }
 
     // One more DBC file; false with *reason (naming line and column) when
     // it cannot be read, and then nothing of it is taken.
@@ -88,6 +92,7 @@ private:
     int frameListeners = 0;
     const bool keepTrace;
     TraceStore store;
+    SeriesSet series;
     DbcDatabase database;
     QStringList dbcFiles;
     FrameRecorder frameRecorder;

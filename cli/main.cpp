@@ -3,6 +3,7 @@
 #include "cli/serve.h"
 #include "logformats/logformat.h"
 #include "protocol/channelnames.h"
+#include "protocol/licence.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -176,7 +177,7 @@ int main(int argc, char *argv[])
         return Done;
     }
     if (parser.isSet(QStringLiteral("version"))) {
-        QTextStream(stdout) << "canhub-cli " << CANHUB_VERSION << Qt::endl;
+        QTextStream(stdout) << versionText(QStringLiteral("canhub-cli")) << Qt::endl;
         return Done;
     }
 

@@ -137,3 +137,8 @@ QString formatSignalValue(const DecodedSignal &decoded, bool withUnit)
         text += QLatin1Char(' ') + s.unit;
     return text;
 }
+
+DecodedSignal decodeSignal(const DbcSignal &signal, const quint8 *data, int length)
+{
+    return decodeOne(signal, data, length);
+}

@@ -29,6 +29,9 @@ struct DecodedSignal
 // The bits of one signal in `data`; nothing when they run past `length` bytes.
 std::optional<quint64> signalBits(const DbcSignal &signal, const quint8 *data, int length);
 
+// One signal of a frame's data, multiplexing left to the caller.
+DecodedSignal decodeSignal(const DbcSignal &signal, const quint8 *data, int length);
+
 // Every signal of `message` in a frame's data of `length` bytes (any length),
 // in the file's order. Of a multiplexed message, only the multiplexor and the
 // signals whose N is the multiplexor's raw value are listed, and only the

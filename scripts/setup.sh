@@ -10,6 +10,8 @@ packages=(
   zlib1g-dev
   clang libclang-rt-14-dev
   python3-can python3-serial python3-canmatrix can-utils
+  # The plot's library; the one package holds its Qt 6 and its Qt 5 build.
+  libqcustomplot-dev
   dpkg-dev file desktop-file-utils help2man
 )
 

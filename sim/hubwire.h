@@ -30,6 +30,12 @@ QByteArray rawChunk(const CanFrame &frame, bool extended, int offset);
 // a receiver can tell the frames apart and see their order.
 CanFrame trafficFrame(quint32 n, bool extended, bool remote, int dataLength);
 
+// Frame n of a vehicle's traffic, as docs/demo.dbc reads it: EngineData
+// (ID 123) and VehicleData (ID 124) in turn, each pair one tick of a drive
+// that speeds up through the five gears and starts again; VehicleData
+// carries a counter and an XOR checksum of its other bytes.
+CanFrame engineTrafficFrame(quint32 n);
+
 // Splits a byte stream into request link frames: skips bytes up to a 0x55,
 // checks address, command, length, check byte and end byte, and keeps an
 // incomplete frame until its rest arrives.

@@ -1,3 +1,4 @@
+#include "protocol/licence.h"
 #include "sim/simoptions.h"
 #include "sim/simulatedhub.h"
 
@@ -33,12 +34,19 @@ int main(int argc, char *argv[])
     parser.setApplicationDescription(QStringLiteral(
         "Plays a CAN hub on a pseudo-terminal until stopped. Prints the port to open, e.g. /dev/pts/3."));
     parser.addHelpOption();
-    parser.addVersionOption();
+    // Qt's own would print no licence.
+    const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")},
+                                     QStringLiteral("Displays version information."));
+    parser.addOption(version);
     addSimOptions(parser, QStringLiteral("0"));
     const QCommandLineOption verbose(QStringLiteral("verbose"),
                                      QStringLiteral("Print every frame received on standard error."));
     parser.addOption(verbose);
     parser.process(app);
+    if (parser.isSet(version)) {
+        QTextStream(stdout) << versionText(QCoreApplication::applicationName()) << Qt::endl;
+        return 0;
+    }
 
     QTextStream err(stderr);
     SimulatedHub hub;

@@ -5,6 +5,9 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 
+#include <algorithm>
+#include <iterator>
+
 namespace {
 
 const QString FirmwareOption = QStringLiteral("firmware-version");
@@ -21,6 +24,17 @@ const QString DelayOption = QStringLiteral("delay");
 const QString NegativeEchoOption = QStringLiteral("negative-echo");
 const QString NoRepliesOption = QStringLiteral("no-replies");
 const QString GarbageOption = QStringLiteral("garbage");
+const QString TrafficOption = QStringLiteral("traffic");
+
+struct TrafficKindName
+{
+    const char *name;
+    SimulatedHub::Traffic::Kind kind;
+};
+constexpr TrafficKindName TrafficKinds[] = {
+    {"numbered", SimulatedHub::Traffic::Kind::Numbered},
+    {"engine", SimulatedHub::Traffic::Kind::Engine},
+};
 
 // Reads an integer option within [low, high]; false with *error set otherwise.
 bool readInt(const QCommandLineParser &parser, const QString &name, int low, int high, int *out, QString *error)
@@ -58,6 +72,12 @@ void addSimOptions(QCommandLineParser &parser, const QString &defaultRate)
         {CountOption,
          QCoreApplication::translate("SimOptions", "Stop the traffic after this many frames; 0: never (default 0)."),
          QStringLiteral("n"), QStringLiteral("0")},
+        {TrafficOption,
+         QCoreApplication::translate("SimOptions",
+                                     "Kind of traffic: numbered (IDs and data count up) or engine (a vehicle's "
+                                     "frames as docs/demo.dbc reads them; ignores --extended, --remote and "
+                                     "--data-length) (default numbered)."),
+         QStringLiteral("kind"), QStringLiteral("numbered")},
         {ExtendedOption, QCoreApplication::translate("SimOptions", "Traffic with extended IDs (default standard).")},
         {RemoteOption, QCoreApplication::translate("SimOptions", "Traffic of remote frames (default data frames).")},
         {DataLengthOption,
@@ -126,6 +146,14 @@ bool applySimOptions(const QCommandLineParser &parser, SimulatedHub &hub, QStrin
     traffic.channel = quint8(channel);
     traffic.extended = parser.isSet(ExtendedOption);
     traffic.remote = parser.isSet(RemoteOption);
+    const QString kind = parser.value(TrafficOption);
+    const auto named = std::find_if(std::begin(TrafficKinds), std::end(TrafficKinds),
+                                    [&kind](const TrafficKindName &k) { return kind == QLatin1String(k.name); });
+    if (named == std::end(TrafficKinds)) {
+        *error = QStringLiteral("--traffic wants numbered or engine, not \"%1\"").arg(kind);
+        return false;
+    }
+    traffic.kind = named->kind;
     hub.setTraffic(traffic);
     return true;
 }

@@ -259,7 +259,10 @@ void SimulatedHub::sendRaw(const QByteArray &bytes)
 void SimulatedHub::sendFrames(int n)
 {
     for (int i = 0; i < n; ++i) {
-        passToPc(trafficFrame(trafficNumber++, trafficSet.extended, trafficSet.remote, trafficSet.dataLength),
+        const quint32 number = trafficNumber++;
+        passToPc(trafficSet.kind == Traffic::Kind::Engine
+                     ? engineTrafficFrame(number)
+                     : trafficFrame(number, trafficSet.extended, trafficSet.remote, trafficSet.dataLength),
                  trafficSet.channel);
     }
 }

@@ -57,6 +57,10 @@ public:
 
     struct Traffic
     {
+        // Numbered: IDs and data count up with each frame; Engine: a
+        // vehicle's frames whose signals change as it drives.
+        enum class Kind { Numbered, Engine };
+        Kind kind = Kind::Numbered;
         double framesPerSecond = 0; // 0: none
         int count = 0;              // frames before the traffic stops; 0: no end
         bool extended = false;

@@ -77,3 +77,8 @@ void SignalModel::showFrame(const DbcMessage *message, const TraceRecord &record
         decoded = decodeSignals(*message, record.data, record.storedLength());
     endResetModel();
 }
+
+const DbcSignal *SignalModel::signalAt(int row) const
+{
+    return row >= 0 && row < decoded.size() ? decoded[row].signal : nullptr;
+}

@@ -24,6 +24,8 @@ public:
 
     // No message: the pane is empty. The message must outlive the rows.
     void showFrame(const DbcMessage *message, const TraceRecord &record);
+    // The signal of a row, into the message shown; null beyond the rows.
+    const DbcSignal *signalAt(int row) const;
 
 private:
     QVector<DecodedSignal> decoded;

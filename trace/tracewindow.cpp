@@ -4,6 +4,7 @@
 #include "capture/recorder.h"
 #include "dbc/dbccsv.h"
 #include "logformats/candump.h"
+#include "plot/plotwindow.h"
 #include "trace/celldelegate.h"
 #include "trace/logfilefilter.h"
 #include "trace/overviewmodel.h"
@@ -159,6 +160,14 @@ void TraceWindow::buildLayout()
     // The view copies one cell's text on its own when the key reaches it.
     trace->installEventFilter(this);
     trace->setContextMenuPolicy(Qt::ActionsContextMenu);
+
+    plotAction = new QAction(tr("绘图"), this);
+    plotAction->setObjectName(QStringLiteral("actionPlotSignals"));
+    connect(plotAction, &QAction::triggered, this, &TraceWindow::plotSelection);
+    for (QTableView *view : {signalPane, ids}) {
+        view->addAction(plotAction);
+        view->setContextMenuPolicy(Qt::ActionsContextMenu);
+    }
 }
 
 // A million rows stay cheap only with rows of one height and columns of
@@ -186,6 +195,10 @@ void TraceWindow::configureViews()
         fitColumn(*signalPane, c, SignalColumnChars[c]);
     signalPane->horizontalHeader()->setStretchLastSection(true);
     connect(trace->selectionModel(), &QItemSelectionModel::currentRowChanged, this, &TraceWindow::showSelectedSignals);
+    // The plot takes what was selected last, of the signals or of the IDs.
+    connect(signalPane->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this] { plotSignalPane = true; });
+    connect(ids->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { plotSignalPane = false; });
     showDbcState();
 }
 
@@ -270,6 +283,72 @@ bool TraceWindow::exportSignals(const QString &path, QString *reason)
     showInfo();
     emit fileUsed(path);
     return true;
+}
+
+void TraceWindow::plotSelection()
+{
+    std::vector<PlotSource> sources;
+    if (plotSignalPane)
+        sources = selectedSignalSources();
+    if (sources.empty())
+        sources = selectedOverviewSources();
+    if (sources.empty())
+        return;
+    if (!plotter) {
+        plotter = new PlotWindow(capture.plotSeries(), &store, this);
+        plotter->setDialogs(*dialogs);
+        plotter->setDialogFolder(dialogFolder);
+        connect(plotter, &PlotWindow::fileUsed, this, &TraceWindow::fileUsed);
+    }
+    for (const PlotSource &source : sources)
+        plotter->addSource(source);
+    plotter->show();
+    plotter->raise();
+}
+
+std::vector<PlotSource> TraceWindow::selectedSignalSources() const
+{
+    std::vector<PlotSource> sources;
+    const QModelIndex current = trace->selectionModel()->currentIndex();
+    const quint64 serial = current.isValid() ? model->serialAt(current.row()) : 0;
+    if (!current.isValid() || serial < store.firstSerial())
+        return sources;
+    const TraceRecord &record = store.at(serial);
+    const DbcMessage *message = database.message(record.id, record.has(TraceRecord::Extended));
+    if (!message)
+        return sources;
+    for (const QModelIndex &index : signalPane->selectionModel()->selectedRows()) {
+        if (const DbcSignal *signal = signalRows->signalAt(index.row()))
+            sources.push_back(PlotSource::dbcSignal(*message, *signal));
+    }
+    return sources;
+}
+
+// A byte that never changed draws a flat line: only those that did are
+// plotted, or the first byte when none did.
+std::vector<PlotSource> TraceWindow::selectedOverviewSources() const
+{
+    std::vector<PlotSource> sources;
+    const std::vector<IdOverviewEntry> &entries = store.overview().entries();
+    for (const QModelIndex &index : ids->selectionModel()->selectedRows()) {
+        const int row = overviewProxy->mapToSource(index).row();
+        if (row < 0 || size_t(row) >= entries.size())
+            continue;
+        const IdOverviewEntry &e = entries[size_t(row)];
+        if (const DbcMessage *message = database.message(e.id, e.extended)) {
+            for (const DbcSignal &signal : message->signalList)
+                sources.push_back(PlotSource::dbcSignal(*message, signal));
+            continue;
+        }
+        const size_t before = sources.size();
+        for (int b = 0; b < e.length && b < TraceDataBytes; ++b) {
+            if (e.changedUs[size_t(b)] != NeverChanged)
+                sources.push_back(PlotSource::rawBits(e.id, e.extended, b * 8, 8));
+        }
+        if (sources.size() == before && e.length > 0)
+            sources.push_back(PlotSource::rawBits(e.id, e.extended, 0, 8));
+    }
+    return sources;
 }
 
 void TraceWindow::applyFilter(const QString &text)

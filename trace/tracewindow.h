@@ -1,6 +1,7 @@
 #ifndef TRACEWINDOW_H
 #define TRACEWINDOW_H
 
+#include "capture/plotseries.h"
 #include "dbc/dbcdatabase.h"
 
 #include <QElapsedTimer>
@@ -8,12 +9,15 @@
 #include <QWidget>
 
 #include <functional>
+#include <vector>
 
 class Dialogs;
 class Capture;
 class OverviewFilterProxy;
 class SignalModel;
 class OverviewModel;
+class PlotWindow;
+class QAction;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -64,6 +68,13 @@ public:
     // Times as dates of the local clock, or seconds from the first frame.
     void showWallClock(bool on);
 
+    // The selected signals of the signal pane, or else the selected rows
+    // of the overview (their signals, or without a DBC message the bytes
+    // that changed), plotted in the trace's plot window.
+    void plotSelection();
+    // Null until something was plotted.
+    PlotWindow *plotWindow() const { return plotter; }
+
     TraceModel &traceModel() { return *model; }
     OverviewModel &overviewModel() { return *overview; }
     QTableView *traceView() const { return trace; }
@@ -91,6 +102,8 @@ private:
     void showSelectedSignals();
     void showDbcState();
     void showInfo();
+    std::vector<PlotSource> selectedSignalSources() const;
+    std::vector<PlotSource> selectedOverviewSources() const;
 
     Capture &capture;
     const TraceStore &store;
@@ -108,6 +121,9 @@ private:
     QTableView *trace = nullptr;
     QTableView *ids = nullptr;
     QLabel *info = nullptr;
+    QAction *plotAction = nullptr;
+    PlotWindow *plotter = nullptr;
+    bool plotSignalPane = false;
     QTimer refreshTimer;
     QElapsedTimer infoShown;
     QString exportNote;

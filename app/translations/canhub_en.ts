@@ -1259,6 +1259,101 @@ font: 87 9pt &quot;Arial Black&quot;;</translation>
     </message>
 </context>
 <context>
+    <name>PlotWindow</name>
+    <message>
+        <source>信号绘图</source>
+        <translation>Signal plot</translation>
+    </message>
+    <message>
+        <source>跟随</source>
+        <translation>Follow</translation>
+    </message>
+    <message>
+        <source>共用坐标轴</source>
+        <translation>Shared axis</translation>
+    </message>
+    <message>
+        <source>添加字节或位：123:2（字节2）  123:12|4（位12起4位）</source>
+        <translation>Add a byte or bits: 123:2 (byte 2)  123:12|4 (4 bits from bit 12)</translation>
+    </message>
+    <message>
+        <source>全部</source>
+        <translation>All</translation>
+    </message>
+    <message>
+        <source>清除</source>
+        <translation>Clear</translation>
+    </message>
+    <message>
+        <source>导出PNG…</source>
+        <translation>Export PNG…</translation>
+    </message>
+    <message>
+        <source>导出CSV…</source>
+        <translation>Export CSV…</translation>
+    </message>
+    <message>
+        <source>导出PNG</source>
+        <translation>Export PNG</translation>
+    </message>
+    <message>
+        <source>PNG 图像 (*.png);;所有文件 (*)</source>
+        <translation>PNG images (*.png);;All files (*)</translation>
+    </message>
+    <message>
+        <source>导出CSV</source>
+        <translation>Export CSV</translation>
+    </message>
+    <message>
+        <source>CSV 文件 (*.csv);;所有文件 (*)</source>
+        <translation>CSV files (*.csv);;All files (*)</translation>
+    </message>
+    <message>
+        <source>%1 字节%2</source>
+        <translation>%1 byte %2</translation>
+    </message>
+    <message>
+        <source>%1 位%2|%3</source>
+        <translation>%1 bits %2|%3</translation>
+    </message>
+    <message>
+        <source>应为 ID:字节 或 ID:起始位|位数，如 123:2 或 123:12|4</source>
+        <translation>Expected ID:byte or ID:start bit|bits, such as 123:2 or 123:12|4</translation>
+    </message>
+    <message>
+        <source>ID %1 超出范围</source>
+        <translation>ID %1 is out of range</translation>
+    </message>
+    <message>
+        <source>位须在 0 到 63 之间，位数 1 到 64</source>
+        <translation>Bits must lie from 0 to 63, 1 to 64 of them</translation>
+    </message>
+    <message>
+        <source>时间 (s)</source>
+        <translation>Time (s)</translation>
+    </message>
+    <message>
+        <source>%1 s</source>
+        <translation>%1 s</translation>
+    </message>
+    <message>
+        <source>%1：%2</source>
+        <translation>%1: %2</translation>
+    </message>
+    <message>
+        <source>无</source>
+        <translation>none</translation>
+    </message>
+    <message>
+        <source>无法写入该文件</source>
+        <translation>The file cannot be written</translation>
+    </message>
+    <message>
+        <source>无法导出到 %1：%2</source>
+        <translation>Cannot export to %1: %2</translation>
+    </message>
+</context>
+<context>
     <name>PortFailure</name>
     <message>
         <source>没有选择端口：“端口号：”列表是空的。</source>
@@ -1718,6 +1813,10 @@ font: 87 9pt &quot;Arial Black&quot;;</translation>
     <message>
         <source>CSV 文件 (*.csv);;所有文件 (*)</source>
         <translation>CSV files (*.csv);;All files (*)</translation>
+    </message>
+    <message>
+        <source>绘图</source>
+        <translation>Plot</translation>
     </message>
 </context>
 <context>

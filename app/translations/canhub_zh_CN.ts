@@ -66,5 +66,9 @@
         <source>Fault: send these bytes after every frame, e.g. 00137f.</source>
         <translation>故障：每帧之后发送这些字节，如 00137f。</translation>
     </message>
+    <message>
+        <source>Kind of traffic: numbered (IDs and data count up) or engine (a vehicle&apos;s frames as docs/demo.dbc reads them; ignores --extended, --remote and --data-length) (default numbered).</source>
+        <translation>流量的种类：numbered（ID 与数据递增）或 engine（车辆的帧，按 docs/demo.dbc 解读；忽略 --extended、--remote 和 --data-length）（默认 numbered）。</translation>
+    </message>
 </context>
 </TS>

@@ -56,7 +56,7 @@ void CommandLineTest::withoutDisplay_data()
     const QString app = QStringLiteral(CANHUB_APP);
     const QString demo = QStringLiteral(CANHUB_DEMO);
     const QString sim = QStringLiteral(CANHUB_SIM);
-    const QString version = QStringLiteral(" " CANHUB_VERSION "\n");
+    const QString version = QStringLiteral(" " CANHUB_VERSION "\nCopyright the canhub developers. License GPL-3.0-or-later");
 
     QTest::addColumn<QString>("program");
     QTest::addColumn<QStringList>("args");

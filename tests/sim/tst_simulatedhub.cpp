@@ -1,5 +1,6 @@
 #include "pcside.h"
 
+#include "dbc/dbcdecode.h"
 #include "protocol/linkframe.h"
 #include "sim/hubwire.h"
 #include "sim/simoptions.h"
@@ -82,6 +83,7 @@ private slots:
 
     void closedLine_losesOutputAndServesAgain();
     void options_setTheHub();
+    void engineTraffic_drivesAsTheDemoDbcReadsIt();
     void options_rejectBadValues_data();
     void options_rejectBadValues();
     void program_servesThePortItPrints();
@@ -506,7 +508,7 @@ void SimulatedHubTest::options_setTheHub()
     QVERIFY(parser.parse({"canhub-sim", "--firmware-version", "V2.3", "--bus-state", "4", "--rate", "0.5",
                           "--count", "7", "--extended", "--remote", "--data-length", "3", "--source-channel", "2",
                           "--split", "3", "--split-gap", "40", "--delay", "100", "--negative-echo", "--no-replies",
-                          "--garbage", "00137f"}));
+                          "--garbage", "00137f", "--traffic", "engine"}));
     QString error;
     QVERIFY2(applySimOptions(parser, *hub, &error), qPrintable(error));
 
@@ -519,12 +521,66 @@ void SimulatedHubTest::options_setTheHub()
     QVERIFY(t.extended && t.remote);
     QCOMPARE(t.dataLength, 3);
     QCOMPARE(t.channel, quint8(2));
+    QCOMPARE(t.kind, SimulatedHub::Traffic::Kind::Engine);
     const SimulatedHub::Faults f = hub->faults();
     QCOMPARE(f.splitPieces, 3);
     QCOMPARE(f.splitGapMs, 40);
     QCOMPARE(f.replyDelayMs, 100);
     QVERIFY(f.negativeEcho && f.noReplies);
     QCOMPARE(f.garbage, bytes("00 13 7f"));
+}
+
+// Two drive cycles of the vehicle's traffic, read with docs/demo.dbc: every
+// value within its range, the engine speeding up in each gear and dropping
+// at each shift up, the gears one to five and again, the counter counting
+// and the checksum the XOR of the bytes before it.
+void SimulatedHubTest::engineTraffic_drivesAsTheDemoDbcReadsIt()
+{
+    const DbcLoad demo = DbcDatabase::load(QStringLiteral(DEMO_DBC));
+    QVERIFY(demo.ok());
+    const DbcMessage *engine = demo.database.message(0x123, false);
+    const DbcMessage *vehicle = demo.database.message(0x124, false);
+    QVERIFY(engine && vehicle);
+    constexpr int Ticks = 2 * 5 * 80;
+    double lastRpm = 0;
+    int lastGear = 5;
+    int lastCounter = 15;
+    int shifts = 0;
+    for (quint32 tick = 0; tick < Ticks; ++tick) {
+        const CanFrame e = engineTrafficFrame(2 * tick);
+        const CanFrame v = engineTrafficFrame(2 * tick + 1);
+        QCOMPARE(e.id, engine->id);
+        QCOMPARE(v.id, vehicle->id);
+        QVERIFY(!e.extended && !e.remote && e.data.size() == 8 && v.data.size() == 8);
+        const auto *ed = reinterpret_cast<const quint8 *>(e.data.constData());
+        const auto *vd = reinterpret_cast<const quint8 *>(v.data.constData());
+        const QVector<DecodedSignal> es = decodeSignals(*engine, ed, 8);
+        const QVector<DecodedSignal> vs = decodeSignals(*vehicle, vd, 8);
+        for (const DecodedSignal &d : es + vs)
+            QVERIFY2(!d.missing && !d.outOfRange, qPrintable(d.signal->name));
+        const double rpm = es[0].physical;
+        const int gear = int(es[2].physical);
+        QVERIFY(!es[2].valueText.isEmpty());
+        if (gear == lastGear) {
+            QVERIFY(rpm > lastRpm);
+        } else {
+            QCOMPARE(gear, lastGear % 5 + 1);
+            QVERIFY(tick == 0 || rpm < lastRpm);
+            ++shifts;
+        }
+        const double kmhPerRpm = vs[0].physical / rpm;
+        QVERIFY(kmhPerRpm > 0.006 * gear - 0.0005 && kmhPerRpm < 0.006 * gear + 0.002);
+        QCOMPARE(int(vs[1].physical), (lastCounter + 1) % 16);
+        quint8 check = 0;
+        for (int i = 0; i < 7; ++i)
+            check ^= vd[i];
+        QCOMPARE(vd[7], check);
+        lastRpm = rpm;
+        lastGear = gear;
+        lastCounter = int(vs[1].physical);
+    }
+    QCOMPARE(shifts, 10);
+    QCOMPARE(engineTrafficFrame(7).data, engineTrafficFrame(7).data);
 }
 
 void SimulatedHubTest::options_rejectBadValues_data()
@@ -534,6 +590,7 @@ void SimulatedHubTest::options_rejectBadValues_data()
     QTest::newRow("data length 9") << QStringList{"--data-length", "9"};
     QTest::newRow("negative rate") << QStringList{"--rate", "-1"};
     QTest::newRow("garbage not hex") << QStringList{"--garbage", "zz"};
+    QTest::newRow("no such traffic") << QStringList{"--traffic", "diesel"};
 }
 
 void SimulatedHubTest::options_rejectBadValues()
