@@ -94,9 +94,6 @@ SocketcandServer::SocketcandServer(Capture &capture, const SocketcandOptions &op
 SocketcandServer::~SocketcandServer()
 {
     stop();
-    // The capture counts its listeners as they disconnect, which it may not
-    // do inside the disconnection that the end of a receiver makes.
-    disconnect(&capture, nullptr, this, nullptr);
 }
 
 bool SocketcandServer::start(QString *error)
