@@ -54,7 +54,7 @@ clean:
 # gigabyte in a quarter of an hour.
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
-FUZZ_TARGETS ?= fuzz_receive fuzz_slcan fuzz_profile fuzz_candump fuzz_blf fuzz_asc fuzz_trc fuzz_csv fuzz_dbc
+FUZZ_TARGETS ?= fuzz_receive fuzz_slcan fuzz_profile fuzz_candump fuzz_blf fuzz_asc fuzz_trc fuzz_csv fuzz_socketcand fuzz_dbc
 fuzz: setup
 	@CC=clang CXX=clang++ $(CONFIGURE) -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DCANHUB_FUZZ=ON -DCANHUB_TESTS=OFF -DCANHUB_BENCH=OFF >/dev/null
@@ -89,4 +89,5 @@ bench: build
 	[ ! -x $(BUILD)/bench/bench_trace ] || $(BUILD)/bench/bench_trace
 	$(BUILD)/bench/bench_logs
 	[ ! -x $(BUILD)/bench/bench_plot ] || $(BUILD)/bench/bench_plot
+	[ ! -x $(BUILD)/bench/bench_socketcand ] || $(BUILD)/bench/bench_socketcand
 	/usr/bin/python3 bench/decode_vs_canmatrix.py $(BUILD)/cli/canhub-cli

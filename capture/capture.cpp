@@ -4,7 +4,6 @@
 #include "session/wallclock.h"
 
 #include <QFileInfo>
-#include <QMetaMethod>
 
 Capture::Capture(HubSession &session, Trace trace, QObject *parent)
     : QObject(parent)
@@ -38,22 +37,7 @@ void Capture::take(const CanFrame &frame)
     if (keepTrace)
         store.append(frame);
     frameRecorder.record(frame);
-    if (frameListeners > 0)
-        emit frameOnLine(frame);
-}
-
-// Both run once the connection is made or gone.
-void Capture::connectNotify(const QMetaMethod &signal)
-{
-    if (signal == QMetaMethod::fromSignal(&Capture::frameOnLine))
-        frameListeners = receivers(SIGNAL(frameOnLine(CanFrame)));
-}
-
-// A disconnect of everything names no signal.
-void Capture::disconnectNotify(const QMetaMethod &signal)
-{
-    if (!signal.isValid() || signal == QMetaMethod::fromSignal(&Capture::frameOnLine))
-        frameListeners = receivers(SIGNAL(frameOnLine(CanFrame)));
+    emit frameOnLine(frame);
 }
 
 void Capture::takeDamaged(const CanFrame &frame)

@@ -85,14 +85,8 @@ signals:
     // file is closed with every whole record written before.
     void recordingFailed(const QString &reason);
 
-protected:
-    void connectNotify(const QMetaMethod &signal) override;
-    void disconnectNotify(const QMetaMethod &signal) override;
-
 private:
     HubSession &hub;
-    // Consumers of frameOnLine: a frame at line rate is not announced to nobody.
-    int frameListeners = 0;
     const bool keepTrace;
     TraceStore store;
     SeriesSet series;

@@ -3,6 +3,7 @@
 
 #include "capture/capture.h"
 #include "capture/logreplay.h"
+#include "server/socketcandserver.h"
 #include "session/hubprofile.h"
 #include "session/hubsession.h"
 
@@ -28,8 +29,9 @@ struct CliOptions
     int everyMs = 0;    // send --every
     double seconds = 0; // dump, record: 0 for no end
     ReplayOptions replay;
-    QString format; // convert: the output's format by name; empty: by suffix
-    QString dbc;    // --dbc: the DBC file of encode, decode and send
+    QString format;          // convert: the output's format by name; empty: by suffix
+    SocketcandOptions serve; // serve: --listen, --allow, --beacon
+    QString dbc;             // --dbc: the DBC file of encode, decode and send
 };
 
 // One command of canhub-cli on one session: each request waits for its
@@ -56,6 +58,8 @@ public:
     ExitCode convert(const QString &in, const QString &out);
     // The hub as a serial-line CAN adapter on a pseudo-terminal, until Ctrl-C.
     ExitCode bridge(const QString &kind, const QString &link);
+    // The hub as a socketcand server on the network, until Ctrl-C.
+    ExitCode serve();
 
     HubSession &hubSession() { return session; }
     const CliOptions &cliOptions() const { return options; }

@@ -1,6 +1,7 @@
 #include "cli/candumptext.h"
 #include "cli/dbccommands.h"
 #include "cli/hubcli.h"
+#include "cli/serve.h"
 #include "logformats/logformat.h"
 #include "protocol/channelnames.h"
 #include "protocol/licence.h"
@@ -81,6 +82,8 @@ const CliCommand Commands[] = {
      false, false},
     {"bridge", "slcan", "the hub as an slcan adapter on a pseudo-terminal (--link PATH)", 1, 1, nullptr,
      [](HubCli &cli, const QStringList &args, const QString &link) { return cli.bridge(args.first(), link); }},
+    {"serve", "socketcand", "the hub on the network for socketcand clients (--listen,\n--beacon, --allow)", 1, 1,
+     &serverKindWrong, [](HubCli &cli, const QStringList &, const QString &) { return cli.serve(); }},
     {"encode", "MESSAGE SIGNAL=VALUE...",
      "--dbc FILE: the frame ID#DATA of a message's signals, the\nothers at their initial values", 1, -1, nullptr,
      [](HubCli &, const QStringList &args, const QString &) { return printFrameText(args.first()); }, false, false,
@@ -175,9 +178,14 @@ int main(int argc, char *argv[])
     const QCommandLineOption ids("ids", "replay: only these IDs, as 100-1FF,321 (hex).", "LIST");
     const QCommandLineOption format(
         "format", "convert: the output's format whatever its suffix (candump, asc, blf, trc, csv).", "NAME");
+    const QCommandLineOption listen(
+        "listen", "serve: the address and port to listen on (127.0.0.1:29536 when not given).", "ADDR:PORT");
+    const QCommandLineOption beacon("beacon", "serve: announce the server on UDP port 42000 every 2 s.");
+    const QCommandLineOption allow("allow", "serve: only clients of these subnets, as 192.168.1.0/24 (repeatable).",
+                                   "CIDR");
     const QCommandLineOption dbc("dbc", "encode, decode, send: the DBC file of the messages.", "FILE");
     parser.addOptions({port, baud, json, timeout, to, every, count, seconds, log, link, speed, fast, loop, maxPause,
-                       map, ids, format, dbc});
+                       map, ids, format, listen, beacon, allow, dbc});
     parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("One of the commands below."),
                                  QStringLiteral("COMMAND [ARG...]"));
     if (!parser.parse(app.arguments()))
@@ -250,6 +258,10 @@ int main(int argc, char *argv[])
     if (parser.isSet(format) && !formatNamed(parser.value(format)))
         return usageError(parser, QStringLiteral("--format takes candump, asc, blf, trc or csv"));
     options.format = parser.value(format);
+    if (const QString wrong = serveOptionsWrong(parser.value(listen), parser.values(allow), &options.serve);
+        !wrong.isEmpty())
+        return usageError(parser, wrong);
+    options.serve.beacon = parser.isSet(beacon);
 
     options.dbc = parser.value(dbc);
 

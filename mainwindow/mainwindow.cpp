@@ -6,6 +6,7 @@
 #include "mainwindow/replaywindow.h"
 #include "mainwindow/sendlistwindow.h"
 #include "mainwindow/windowstatus.h"
+#include "server/socketcandserver.h"
 #include "session/portfailure.h"
 #include "trace/tracewindow.h"
 #include "widgets/dialogs.h"
@@ -70,6 +71,7 @@ MainWindow::MainWindow(QWidget *parent)
     frameLog = std::make_unique<FrameLogTable>(ui->table);
     initRecording();
     initProfileMenu();
+    initNetworkShare();
     status = new WindowStatus(statusBar(), capture, this);
 }
 

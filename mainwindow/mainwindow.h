@@ -2,8 +2,10 @@
 #define MAINWINDOW_H
 
 #include "capture/capture.h"
+#include "server/socketcandserver.h"
 #include "session/hubsession.h"
 
+#include <QHostAddress>
 #include <QMainWindow>
 #include <QStringList>
 
@@ -20,6 +22,7 @@ class QMenu;
 class ReceiveWindow;
 class ReplayWindow;
 class SendListWindow;
+class StatusField;
 class TraceWindow;
 class Dialogs;
 class WindowStatus;
@@ -83,6 +86,10 @@ public:
     // loaded so far; false after saying why not.
     bool openLog(const QString &path);
     QAction *openLogAction() const { return openLogFile; }
+    // Where "网络共享…" listens (127.0.0.1:29536 unless set), and its server
+    // while it runs.
+    void setNetworkShareAddress(const QHostAddress &address, quint16 port);
+    const SocketcandServer *networkShareServer() const { return networkShare.get(); }
     // The folder of the last file recorded, saved, exported or loaded,
     // where the file dialogs start; empty before any.
     QString lastUsedFolder() const { return lastFolder; }
@@ -133,6 +140,11 @@ private:
     void saveReceiveText();
     void chooseLogToOpen();
 
+    // networkshare.cpp
+    void initNetworkShare();
+    void setNetworkShare(bool on);
+    void showNetworkShareClients(int count);
+
     Ui::MainWindow *ui = nullptr;
     HubSession hub;
     Capture capture{hub};
@@ -150,6 +162,11 @@ private:
     SendListWindow *sendList = nullptr;
     ReplayWindow *replay = nullptr;
     TraceWindow *trace = nullptr;
+    std::unique_ptr<SocketcandServer> networkShare;
+    QHostAddress networkShareHost{QHostAddress::LocalHost};
+    quint16 networkSharePort = SocketcandPort;
+    QAction *networkShareAction = nullptr;
+    std::unique_ptr<StatusField> networkShareField;
     Dialogs *dialogs;
 };
 

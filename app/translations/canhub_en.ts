@@ -1285,6 +1285,26 @@ font: 87 9pt &quot;Arial Black&quot;;</translation>
         <source>打开日志</source>
         <translation>Open log</translation>
     </message>
+    <message>
+        <source>网络共享…</source>
+        <translation>Network share…</translation>
+    </message>
+    <message>
+        <source>网络共享已停止</source>
+        <translation>Network share stopped</translation>
+    </message>
+    <message>
+        <source>无法开始网络共享：%1</source>
+        <translation>Cannot start the network share: %1</translation>
+    </message>
+    <message>
+        <source>网络共享已开始：socketcand 在 %1:%2，can0 至 can4；此协议没有身份验证</source>
+        <translation>Network share started: socketcand on %1:%2, can0 to can4; the protocol has no authentication</translation>
+    </message>
+    <message>
+        <source>网络共享 %1:%2：%3个客户端</source>
+        <translation>Network share %1:%2: %3 clients</translation>
+    </message>
 </context>
 <context>
     <name>OverviewModel</name>

@@ -183,6 +183,7 @@ private slots:
     void dump_printsFramesFromTheHub_data();
     void dump_printsFramesFromTheHub();
     void slcanBridge_pythonCanReadsAndSends();
+    void serve_pythonCanOneLinerPrintsAFrame();
     void recordThenReplay_theOtherHubGetsTheSameFrames();
     void readmeExample_runsAsPrintedOnTwoFreshHubs();
 
@@ -252,7 +253,7 @@ void CliTest::help_listsEachCommandOnce()
         if (line.startsWith(QLatin1String("  ")) && !line.startsWith(QLatin1String("   ")) && !line.startsWith(QLatin1String("  -")))
             listed << line.trimmed().section(QLatin1Char(' '), 0, 0);
     QCOMPARE(listed, QStringList({"command", "version", "query", "export", "apply", "reset", "send", "dump", "record",
-                                  "replay", "convert", "bridge", "encode", "decode"}));
+                                  "replay", "convert", "bridge", "serve", "encode", "decode"}));
 }
 
 void CliTest::convert_throughEveryFormatAndBack_data()
@@ -505,6 +506,12 @@ void CliTest::options_refusedBeforeThePortOpens_data()
     QTest::newRow("--seconds 1e300") << QStringList{"--port", missing, "dump", "--seconds", "1e300"} << 1;
     QTest::newRow("--seconds nan") << QStringList{"--port", missing, "dump", "--seconds", "nan"} << 1;
     QTest::newRow("an empty --port") << QStringList{"--port", "", "version"} << 1;
+    QTest::newRow("--listen without port") << QStringList{"--port", missing, "serve", "socketcand", "--listen", "127.0.0.1"} << 1;
+    QTest::newRow("--listen port too large") << QStringList{"--port", missing, "serve", "socketcand", "--listen", "127.0.0.1:65536"} << 1;
+    QTest::newRow("--listen a name") << QStringList{"--port", missing, "serve", "socketcand", "--listen", "localhost:29536"} << 1;
+    QTest::newRow("--allow /33") << QStringList{"--port", missing, "serve", "socketcand", "--allow", "10.0.0.0/33"} << 1;
+    QTest::newRow("serve no such server") << QStringList{"--port", missing, "serve", "http"} << 1;
+    QTest::newRow("serve, right options") << QStringList{"--port", missing, "serve", "socketcand", "--listen", "[::1]:0", "--allow", "10.0.0.0/8,::1"} << 2;
 }
 
 void CliTest::options_refusedBeforeThePortOpens()
@@ -525,6 +532,7 @@ void CliTest::vanishedPort_endsTheCommandWithExit2_data()
     QTest::newRow("bridge") << QStringList{"bridge", "slcan"};
     QTest::newRow("replay, looped") << QStringList{"replay", "%dir/play.log", "--loop"};
     QTest::newRow("send, repeated") << QStringList{"send", "--every", "10", "123#11"};
+    QTest::newRow("serve") << QStringList{"serve", "socketcand", "--listen", "127.0.0.1:0"};
 }
 
 // Each of these runs until stopped; the hub's line going away stops it.
@@ -700,6 +708,45 @@ void CliTest::slcanBridge_pythonCanReadsAndSends()
     QTRY_COMPARE_WITH_TIMEOUT(bridge.state(), QProcess::NotRunning, RunMs);
     QCOMPARE(bridge.exitCode(), 0);
     QVERIFY(!QFileInfo::exists(link) && !QFileInfo(link).isSymLink());
+}
+
+// What the README promises from a second terminal: python-can's one line
+// prints a frame of the hub.
+void CliTest::serve_pythonCanOneLinerPrintsAFrame()
+{
+    QProcess serve;
+    serve.start(QStringLiteral(CANHUB_CLI), on({"serve", "socketcand", "--listen", "127.0.0.1:0"}));
+    QVERIFY(serve.waitForStarted());
+    const QRegularExpression listening(QStringLiteral("listens on 127\\.0\\.0\\.1:(\\d+) "));
+    QString said;
+    QRegularExpressionMatch match;
+    QTRY_VERIFY_WITH_TIMEOUT((said += QString::fromUtf8(serve.readAllStandardError()), match = listening.match(said)).hasMatch(),
+                             RunMs);
+    QVERIFY2(said.contains(QLatin1String("no authentication")), qPrintable(said));
+
+    QProcess python;
+    python.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    python.start(QStringLiteral(CANHUB_PYTHON),
+                 {QStringLiteral("-c"), QStringLiteral("import can; bus = can.Bus(interface='socketcand', host='127.0.0.1', "
+                                                       "port=%1, channel='can0'); print(bus.recv(2))")
+                                            .arg(match.captured(1))});
+    QVERIFY(python.waitForStarted());
+    // Frames come until the client is in raw mode and prints one.
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [&] {
+            if (python.state() == QProcess::NotRunning)
+                return true;
+            hub->sendRaw(canFrameMessage(makeCanFrame(0x321, false, false, hex("0a0b")), 0));
+            return false;
+        }(),
+        RunMs);
+    QCOMPARE(python.exitCode(), 0);
+    const QString printed = QString::fromUtf8(python.readAllStandardOutput());
+    QVERIFY2(printed.contains(QLatin1String("ID: 00000321")) && printed.contains(QLatin1String("0a 0b")), qPrintable(printed));
+
+    serve.terminate();
+    QTRY_COMPARE_WITH_TIMEOUT(serve.state(), QProcess::NotRunning, RunMs);
+    QCOMPARE(serve.exitCode(), 0);
 }
 
 // The README's canhub-cli example, command for command on two hubs started
