@@ -6,6 +6,8 @@
 
 #include <functional>
 
+class DbcDatabase;
+class PlotWindow;
 class QSettings;
 class QTableView;
 class QWidget;
@@ -15,8 +17,7 @@ class TraceWindow;
 
 // Each tool window's contents as one group of settings (its place is the
 // caller's): saved from a window, restored into a new one. A value of the wrong type or out of range is
-// passed over, the widget keeping its default. The plot window's state
-// goes into a file of its own beside these, in the same form.
+// passed over, the widget keeping its default.
 
 void saveTraceState(QSettings &settings, const TraceWindow &window);
 void restoreTraceState(const QSettings &settings, TraceWindow &window);
@@ -29,6 +30,12 @@ QStringList restoreSendListState(const QSettings &settings, SendListWindow &wind
 
 void saveReplayState(QSettings &settings, const ReplayWindow &window);
 void restoreReplayState(const QSettings &settings, ReplayWindow &window);
+
+// The plot's sources, its shared axis and whether it follows. A signal comes
+// back while the files restored before still have its message and signal by
+// name; else it is left out, the one line returned naming each.
+void savePlotState(QSettings &settings, const PlotWindow &window);
+QStringList restorePlotState(const QSettings &settings, PlotWindow &window, const DbcDatabase &dbc);
 
 // What every window shares, under `group`: its place on the screen and
 // whether it was open.

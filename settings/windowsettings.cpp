@@ -3,6 +3,7 @@
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/replaywindow.h"
 #include "mainwindow/sendlistwindow.h"
+#include "plot/plotwindow.h"
 #include "settings/toolstate.h"
 #include "trace/tracewindow.h"
 
@@ -20,6 +21,7 @@ const QString DbcKey = QStringLiteral("dbc/files");
 const QString TraceGroup = QStringLiteral("trace");
 const QString SendListGroup = QStringLiteral("sendList");
 const QString ReplayGroup = QStringLiteral("replay");
+const QString PlotGroup = QStringLiteral("plot");
 
 template <typename W> W *existing(const MainWindow &window, const char *name)
 {
@@ -85,6 +87,12 @@ QStringList WindowSettings::restoreTools(MainWindow &window)
                     [&problems](const QSettings &s, SendListWindow &w) { problems << restoreSendListState(s, w); });
     if (groups.contains(ReplayGroup))
         restoreTool(ReplayGroup, window.replayWindow(), restoreReplayState);
+    // The live trace's plot only: a log's trace is not opened again.
+    if (groups.contains(TraceGroup) && groups.contains(PlotGroup))
+        restoreTool(PlotGroup, window.traceWindow()->makePlotWindow(),
+                    [&problems, &window](const QSettings &s, PlotWindow &w) {
+                        problems << restorePlotState(s, w, window.frameCapture().dbc());
+                    });
     return problems;
 }
 
@@ -117,7 +125,8 @@ bool WindowSettings::save(MainWindow &window)
     saveTool(TraceGroup, existing<TraceWindow>(window, "traceWindow"), saveTraceState);
     saveTool(SendListGroup, existing<SendListWindow>(window, "sendListWindow"), saveSendListState);
     saveTool(ReplayGroup, existing<ReplayWindow>(window, "replayWindow"), saveReplayState);
-    // The plot window's state goes here and in restoreTools() as the others'.
+    const TraceWindow *trace = existing<TraceWindow>(window, "traceWindow");
+    saveTool(PlotGroup, trace ? trace->plotWindow() : nullptr, savePlotState);
     return settings.write();
 }
 

@@ -14,7 +14,7 @@ class QWidget;
 // What a run leaves for the next beyond the form, which always starts as
 // it is drawn: the main window's place, the DBC files, the folder of the
 // last file used, and each tool window that was made (trace, send list,
-// replay) with its place, whether it was open, and its contents. The
+// replay, the trace's plot) with its place, whether it was open, and its contents. The
 // language is kept when one was asked for.
 class WindowSettings : public QObject
 {
@@ -30,8 +30,8 @@ public:
 
     // The window, its DBC files and tool windows as they were left; call it
     // before the window is shown. Returns a line for each DBC file that
-    // could not be loaded again, and one for the send list's DBC rows that
-    // came back as rows of bytes.
+    // could not be loaded again, one for the send list's DBC rows that
+    // came back as rows of bytes, and one for the plot's signals left out.
     QStringList restore(MainWindow &window);
     // Shows the tool windows that were open, once the window is shown.
     void openRestoredTools();

@@ -313,16 +313,22 @@ void TraceWindow::plotSelection()
         sources = selectedOverviewSources();
     if (sources.empty())
         return;
+    makePlotWindow();
+    for (const PlotSource &source : sources)
+        plotter->addSource(source);
+    plotter->show();
+    plotter->raise();
+}
+
+PlotWindow *TraceWindow::makePlotWindow()
+{
     if (!plotter) {
         plotter = new PlotWindow(capture.plotSeries(), &store, this);
         plotter->setDialogs(*dialogs);
         plotter->setDialogFolder(dialogFolder);
         connect(plotter, &PlotWindow::fileUsed, this, &TraceWindow::fileUsed);
     }
-    for (const PlotSource &source : sources)
-        plotter->addSource(source);
-    plotter->show();
-    plotter->raise();
+    return plotter;
 }
 
 std::vector<PlotSource> TraceWindow::selectedSignalSources() const

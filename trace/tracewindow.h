@@ -74,6 +74,8 @@ public:
     void plotSelection();
     // Null until something was plotted.
     PlotWindow *plotWindow() const { return plotter; }
+    // The plot window, made when there is none yet; not shown.
+    PlotWindow *makePlotWindow();
 
     TraceModel &traceModel() { return *model; }
     OverviewModel &overviewModel() { return *overview; }

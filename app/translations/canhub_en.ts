@@ -1944,6 +1944,10 @@ font: 87 9pt &quot;Arial Black&quot;;</translation>
         <source>第%1行 %2</source>
         <translation>row %1 %2</translation>
     </message>
+    <message>
+        <source>绘图窗口的信号已不在 DBC 文件中，未恢复：%1</source>
+        <translation>Plot signals not restored, the DBC files no longer having them: %1</translation>
+    </message>
 </context>
 <context>
     <name>WindowStatus</name>

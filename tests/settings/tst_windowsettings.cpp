@@ -2,6 +2,7 @@
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/replaywindow.h"
 #include "mainwindow/sendlistwindow.h"
+#include "plot/plotwindow.h"
 #include "settings/windowsettings.h"
 #include "support/scripteddialogs.h"
 #include "trace/overviewmodel.h"
@@ -102,6 +103,22 @@ void setSignal(SendListWindow &window, const QString &name, const QString &value
     table->item(found.first()->row(), SignalValueColumn)->setText(value);
 }
 
+// The plot's series by their labels, in the order they were added.
+QString plotted(const PlotWindow &plot)
+{
+    QStringList labels;
+    for (int k = 0; k < plot.seriesCount(); ++k)
+        labels << PlotWindow::label(plot.series(k).source());
+    return labels.join(QLatin1Char(','));
+}
+
+PlotSource typedRange(const QString &text)
+{
+    QString error;
+    const std::optional<PlotSource> source = PlotWindow::parseBitRange(text, &error);
+    return source ? *source : PlotSource();
+}
+
 const QByteArray LampDbc = "VERSION \"\"\nNS_ :\nBS_:\nBU_: Hub\n\n"
                            "BO_ 1280 Lamp: 2 Hub\n"
                            " SG_ Level : 0|8@1+ (1,0) [0|200] \"%\" Hub\n"
@@ -152,6 +169,7 @@ void WindowSettingsTest::restart_everythingAsLeft()
     QRect mainGeometry;
     QList<int> splitterSizes;
     QRect traceGeometry;
+    QRect plotGeometry;
     {
         Run first;
         QVERIFY(!first.existingTrace());
@@ -206,6 +224,17 @@ void WindowSettingsTest::restart_everythingAsLeft()
         first.find<QCheckBox>(replay, "replayHubCan0")->setChecked(false);
         first.find<QCheckBox>(replay, "replayHubCan2")->setChecked(true);
         first.find<QLineEdit>(replay, "replayIds")->setText(QStringLiteral("100-1FF"));
+        PlotWindow *plot = trace->makePlotWindow();
+        const DbcMessage *engine = first.window.frameCapture().dbc().message(0x123, false);
+        QVERIFY(engine);
+        plot->addSource(PlotSource::dbcSignal(*engine, *engine->signal(QStringLiteral("EngineSpeed"))));
+        plot->addSource(typedRange(QStringLiteral("123:2")));
+        plot->addSource(typedRange(QStringLiteral("12345678:12|4")));
+        plot->setSharedAxis(true);
+        plot->setFollowing(false);
+        plot->show();
+        plot->setGeometry(QRect(120, 140, 700, 420));
+        plotGeometry = plot->geometry();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest); // as a user's splitter is
         splitterSizes = split->sizes();
         mainGeometry = first.window.geometry();
@@ -227,6 +256,15 @@ void WindowSettingsTest::restart_everythingAsLeft()
     QCOMPARE(trace->traceView()->columnWidth(TraceDirectionColumn), 123);
     QCOMPARE(trace->overviewView()->horizontalHeader()->sortIndicatorSection(), int(OverviewCountColumn));
     QCOMPARE(trace->overviewView()->horizontalHeader()->sortIndicatorOrder(), Qt::DescendingOrder);
+
+    PlotWindow *plot = trace->plotWindow();
+    QVERIFY(plot);
+    QVERIFY(plot->isVisible());
+    QCOMPARE(plot->geometry(), plotGeometry);
+    QCOMPARE(plotted(*plot), QStringLiteral("EngineData.EngineSpeed (rpm),123 字节2,12345678 位12|4"));
+    QCOMPARE(plot->series(0).source().signal.factor, 0.25); // read of the file again
+    QVERIFY(plot->sharedAxis());
+    QVERIFY(!plot->following());
 
     SendListWindow *sendList = second.window.findChild<SendListWindow *>();
     QVERIFY(sendList);
@@ -270,12 +308,19 @@ void WindowSettingsTest::dbcRowsOfMessagesGone_restoredAsTheirBytes_data()
     QTest::addColumn<QByteArray>("changed");
     QTest::addColumn<QString>("rowsOfDbc"); // per row: whether it is a DBC row again
     QTest::addColumn<QString>("named");     // the rows the line on standard error names
-    QTest::newRow("file gone") << true << QByteArray() << QStringLiteral("00") << QStringLiteral("第1行 Lamp、第2行 Lamp");
+    QTest::addColumn<QString>("plottedAgain");
+    QTest::addColumn<QString>("plotLost"); // the signals its line on standard error names
+    const QString raw = QStringLiteral("500 字节1");
+    QTest::newRow("file gone") << true << QByteArray() << QStringLiteral("00") << QStringLiteral("第1行 Lamp、第2行 Lamp")
+                               << raw << QStringLiteral("Lamp.Level、Lamp.Mode");
     QTest::newRow("message renamed") << false << QByteArray(LampDbc).replace(" Lamp:", " Light:")
-                                     << QStringLiteral("00") << QStringLiteral("第1行 Lamp、第2行 Lamp");
+                                     << QStringLiteral("00") << QStringLiteral("第1行 Lamp、第2行 Lamp") << raw
+                                     << QStringLiteral("Lamp.Level、Lamp.Mode");
     QTest::newRow("a signal set gone") << false << LampDbc.left(LampDbc.indexOf(" SG_ Mode")) << QStringLiteral("10")
-                                       << QStringLiteral("第2行 Lamp");
-    QTest::newRow("unchanged") << false << LampDbc << QStringLiteral("11") << QString();
+                                       << QStringLiteral("第2行 Lamp") << QStringLiteral("Lamp.Level (%),") + raw
+                                       << QStringLiteral("Lamp.Mode");
+    QTest::newRow("unchanged") << false << LampDbc << QStringLiteral("11") << QString()
+                               << QStringLiteral("Lamp.Level (%),500 字节1,Lamp.Mode") << QString();
 }
 
 void WindowSettingsTest::dbcRowsOfMessagesGone_restoredAsTheirBytes()
@@ -284,6 +329,8 @@ void WindowSettingsTest::dbcRowsOfMessagesGone_restoredAsTheirBytes()
     QFETCH(QByteArray, changed);
     QFETCH(QString, rowsOfDbc);
     QFETCH(QString, named);
+    QFETCH(QString, plottedAgain);
+    QFETCH(QString, plotLost);
     QTemporaryDir folder;
     const QString dbc = folder.filePath(QStringLiteral("lamp.dbc"));
     writeFile(dbc, LampDbc);
@@ -295,6 +342,12 @@ void WindowSettingsTest::dbcRowsOfMessagesGone_restoredAsTheirBytes()
         QVERIFY(sendList->addDbcRow(QStringLiteral("Lamp"), {{QStringLiteral("Level"), QStringLiteral("50")}}));
         QVERIFY(sendList->addDbcRow(QStringLiteral("Lamp"), {{QStringLiteral("Mode"), QStringLiteral("3")}}));
         sendList->table()->item(0, SendListWindow::Period)->setText(QStringLiteral("40"));
+        PlotWindow *plot = first.window.traceWindow()->makePlotWindow();
+        const DbcMessage *lamp = first.window.frameCapture().dbc().message(0x500, false);
+        QVERIFY(lamp);
+        plot->addSource(PlotSource::dbcSignal(*lamp, *lamp->signal(QStringLiteral("Level"))));
+        plot->addSource(typedRange(QStringLiteral("500:1")));
+        plot->addSource(PlotSource::dbcSignal(*lamp, *lamp->signal(QStringLiteral("Mode"))));
         first.window.close();
     }
     if (removed)
@@ -311,7 +364,14 @@ void WindowSettingsTest::dbcRowsOfMessagesGone_restoredAsTheirBytes()
     QCOMPARE(aboutRows.size(), named.isEmpty() ? 0 : 1);
     if (!named.isEmpty())
         QVERIFY2(aboutRows.first().endsWith(named), qPrintable(aboutRows.first()));
-    QCOMPARE(problems.size(), aboutRows.size() + (removed ? 1 : 0));
+    const QStringList aboutPlot = problems.filter(QStringLiteral("绘图"));
+    QCOMPARE(aboutPlot.size(), plotLost.isEmpty() ? 0 : 1);
+    if (!plotLost.isEmpty())
+        QVERIFY2(aboutPlot.first().endsWith(plotLost), qPrintable(aboutPlot.first()));
+    QCOMPARE(problems.size(), aboutRows.size() + aboutPlot.size() + (removed ? 1 : 0));
+    const TraceWindow *trace = window.findChild<TraceWindow *>();
+    QVERIFY(trace && trace->plotWindow());
+    QCOMPARE(plotted(*trace->plotWindow()), plottedAgain);
 
     SendListWindow *sendList = window.findChild<SendListWindow *>();
     QVERIFY(sendList);
