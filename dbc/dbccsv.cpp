@@ -51,26 +51,33 @@ struct DigitPairs
 };
 constexpr DigitPairs Pairs;
 
+int digitCount(quint64 value)
+{
+    int n = 1;
+    for (; value >= 100; value /= 100)
+        n += 2;
+    return value >= 10 ? n + 1 : n;
+}
+
+// Written from the last digit back, where the count says it ends.
 char *putUnsigned(char *p, quint64 value)
 {
-    char digits[20];
-    int n = 20;
+    char *const end = p + digitCount(value);
+    char *q = end;
     while (value >= 100) {
         const int pair = int(value % 100);
         value /= 100;
-        n -= 2;
-        digits[n] = Pairs.text[2 * pair];
-        digits[n + 1] = Pairs.text[2 * pair + 1];
+        q -= 2;
+        q[0] = Pairs.text[2 * pair];
+        q[1] = Pairs.text[2 * pair + 1];
     }
     if (value >= 10) {
-        n -= 2;
-        digits[n] = Pairs.text[2 * value];
-        digits[n + 1] = Pairs.text[2 * value + 1];
+        q[-2] = Pairs.text[2 * value];
+        q[-1] = Pairs.text[2 * value + 1];
     } else {
-        digits[--n] = char('0' + value);
+        q[-1] = char('0' + value);
     }
-    std::memcpy(p, digits + n, size_t(20 - n));
-    return p + (20 - n);
+    return end;
 }
 
 char *putSigned(char *p, qint64 value)
