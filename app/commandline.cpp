@@ -88,10 +88,11 @@ void addProgramOptions(QCommandLineParser &parser)
 
 void addRecordOption(QCommandLineParser &parser)
 {
-    parser.addOption({RecordOption,
-                      QCoreApplication::translate("CommandLine",
-                                                  "从第一个字节起把帧记录表的每一帧记录到 FILE（格式按文件后缀，默认 candump 日志）。"),
-                      QStringLiteral("FILE")});
+    parser.addOption(
+        {RecordOption,
+         QCoreApplication::translate(
+             "CommandLine", "从第一个字节起把帧记录表的每一帧记录到 FILE（格式按文件后缀，默认 candump 日志）。"),
+         QStringLiteral("FILE")});
 }
 
 void startRequestedRecording(MainWindow &window, const QCommandLineParser &parser)
@@ -130,10 +131,11 @@ bool loadRequestedDbc(MainWindow &window, const QCommandLineParser &parser)
 
 void addOpenOption(QCommandLineParser &parser)
 {
-    parser.addOption({OpenOption,
-                      QCoreApplication::translate(
-                          "CommandLine", "在一个自己的“帧跟踪”窗口中打开 CAN 日志 FILE（任何支持的格式，可多次给出）。"),
-                      QStringLiteral("FILE")});
+    parser.addOption(
+        {OpenOption,
+         QCoreApplication::translate("CommandLine",
+                                     "在一个自己的“帧跟踪”窗口中打开 CAN 日志 FILE（任何支持的格式，可多次给出）。"),
+         QStringLiteral("FILE")});
 }
 
 bool openRequestedLogs(MainWindow &window, const QCommandLineParser &parser)

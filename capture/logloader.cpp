@@ -36,8 +36,7 @@ void LogLoader::cancel()
 
 void LogLoader::readToEnd()
 {
-    while (state == Outcome::Reading && readOne()) {
-    }
+    while (state == Outcome::Reading && readOne()) { }
     if (state == Outcome::Reading)
         finish(frames == 0 && unreadable > 0 ? Outcome::NotALog : Outcome::Done);
 }

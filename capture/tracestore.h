@@ -14,7 +14,7 @@
 constexpr qsizetype TraceKeptFrames = 1000000; // the newest frames always kept
 // As good as all: no file holds as many frames (2^62 at 32 bytes each).
 constexpr qsizetype TraceWholeFrames = qsizetype(1) << 62;
-constexpr int TraceBatchShift = 16;            // 65,536 frames (2 MB) dropped at a time
+constexpr int TraceBatchShift = 16; // 65,536 frames (2 MB) dropped at a time
 // IDs whose last frame is remembered for the interval; a line flooded with
 // garbage that happens to pass for frames starts them over beyond this.
 constexpr int IntervalIdsMax = 1 << 20;

@@ -52,8 +52,8 @@ void sayUnreadable(QTextStream &err, const QString &path, const LogFormat &forma
     if (format.binary)
         err << "canhub-cli: " << path << ": " << text << "; the rest of it unread" << Qt::endl;
     else
-        err << "canhub-cli: " << path << ':' << lineNumber << ": not a " << format.name << " log line, skipped: " << text
-            << Qt::endl;
+        err << "canhub-cli: " << path << ':' << lineNumber << ": not a " << format.name
+            << " log line, skipped: " << text << Qt::endl;
 }
 
 // The channel as a profile holds it, named, with its bus state.

@@ -75,8 +75,9 @@ const CliCommand Commands[] = {
      [](HubCli &cli, const QStringList &, const QString &) { return cli.dump(); }},
     {"record", "FILE", "frames sent and received to a log file, in the format\nof its suffix", 1, 1, nullptr,
      [](HubCli &cli, const QStringList &args, const QString &) { return cli.record(args.first()); }},
-    {"replay", "FILE", "a log of any format played back to the hub (--speed, --fast,\n--loop, --max-pause, --map, --ids)", 1,
-     1, nullptr, [](HubCli &cli, const QStringList &args, const QString &) { return cli.replay(args.first()); }, true},
+    {"replay", "FILE",
+     "a log of any format played back to the hub (--speed, --fast,\n--loop, --max-pause, --map, --ids)", 1, 1, nullptr,
+     [](HubCli &cli, const QStringList &args, const QString &) { return cli.replay(args.first()); }, true},
     {"convert", "IN OUT", "a log to another format, by OUT's suffix or --format (log, asc,\nblf, trc, csv)", 2, 2,
      nullptr, [](HubCli &cli, const QStringList &args, const QString &) { return cli.convert(args[0], args[1]); },
      false, false},
@@ -184,8 +185,8 @@ int main(int argc, char *argv[])
     const QCommandLineOption allow("allow", "serve: only clients of these subnets, as 192.168.1.0/24 (repeatable).",
                                    "CIDR");
     const QCommandLineOption dbc("dbc", "encode, decode, send: the DBC file of the messages.", "FILE");
-    parser.addOptions({port, baud, json, timeout, to, every, count, seconds, log, link, speed, fast, loop, maxPause,
-                       map, ids, format, listen, beacon, allow, dbc});
+    parser.addOptions({port, baud, json,     timeout, to,  every,  count,  seconds, log,   link, speed,
+                       fast, loop, maxPause, map,     ids, format, listen, beacon,  allow, dbc});
     parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("One of the commands below."),
                                  QStringLiteral("COMMAND [ARG...]"));
     if (!parser.parse(app.arguments()))

@@ -153,7 +153,7 @@ private:
     WindowStatus *status = nullptr;
     QStringList namedPorts;
 
-    QString lastFolder; // of the last file this run recorded or saved
+    QString lastFolder;   // of the last file this run recorded or saved
     QStringList dbcPaths; // loaded into the live trace, and into each log opened after
     QAction *startRecordAction = nullptr;
     QAction *stopRecordAction = nullptr;

@@ -54,8 +54,9 @@ void addShotOptions(QCommandLineParser &parser)
     addSimOptions(parser, QStringLiteral("2"));
     parser.addOption(
         {PlotOption, QStringLiteral("The plot window instead, the signals of this DBC file."), QStringLiteral("dbc")});
-    parser.addPositionalArgument(QStringLiteral("folder"),
-                                 QStringLiteral("Where window-<lang>.png, statusbar-<lang>.png and log-<lang>.png go."));
+    parser.addPositionalArgument(
+        QStringLiteral("folder"),
+        QStringLiteral("Where window-<lang>.png, statusbar-<lang>.png and log-<lang>.png go."));
 }
 
 // What the display shows of the widget: QWidget::grab() renders the nested

@@ -15,7 +15,8 @@ QString logFileFilter()
         patterns << pattern;
         each << QStringLiteral("%1 (%2)").arg(QLatin1String(format.name), pattern);
     }
-    const QString all = QCoreApplication::translate("LogFileFilter", "CAN 日志 (%1)").arg(patterns.join(QLatin1Char(' ')));
+    const QString all =
+        QCoreApplication::translate("LogFileFilter", "CAN 日志 (%1)").arg(patterns.join(QLatin1Char(' ')));
     return QStringList{all, each.join(QStringLiteral(";;")),
                        QCoreApplication::translate("LogFileFilter", "所有文件 (*)")}
         .join(QStringLiteral(";;"));

@@ -88,8 +88,7 @@ void LogTrace::readingEnded()
 {
     if (reading.outcome() == LogLoader::Outcome::NotALog) {
         refuse(tr("%1 不是 %2 格式的 CAN 日志：%3")
-                   .arg(QDir::toNativeSeparators(reading.fileName()), QLatin1String(reading.format().name),
-                        summary()));
+                   .arg(QDir::toNativeSeparators(reading.fileName()), QLatin1String(reading.format().name), summary()));
         return;
     }
     bar->hide();
@@ -106,8 +105,9 @@ void LogTrace::readingEnded()
 // How many frames came, and which lines (or the byte of the damage) could not be read.
 QString LogTrace::summary() const
 {
-    QString text = reading.outcome() == LogLoader::Outcome::Cancelled ? tr("已取消，读入 %1 帧").arg(reading.framesRead())
-                                                                      : tr("读入 %1 帧").arg(reading.framesRead());
+    QString text = reading.outcome() == LogLoader::Outcome::Cancelled
+        ? tr("已取消，读入 %1 帧").arg(reading.framesRead())
+        : tr("读入 %1 帧").arg(reading.framesRead());
     const QList<LogLoader::Unreadable> &named = reading.firstUnreadable();
     if (named.isEmpty())
         return text;
@@ -118,7 +118,8 @@ QString LogTrace::summary() const
         lines << QString::number(u.lineNumber);
     if (reading.unreadableCount() > quint64(named.size()))
         lines << QStringLiteral("…");
-    return text + tr("；%1 行无法读取，已跳过：第 %2 行").arg(reading.unreadableCount()).arg(lines.join(QStringLiteral("、")));
+    return text
+        + tr("；%1 行无法读取，已跳过：第 %2 行").arg(reading.unreadableCount()).arg(lines.join(QStringLiteral("、")));
 }
 
 void LogTrace::refuse(const QString &message)

@@ -49,7 +49,7 @@ constexpr int OverviewColumnChars[OverviewFirstByteColumn] = {6, 9, 14, 9, 13}; 
 constexpr int SignalColumnChars[SignalColumnCount] = {24, 20, 12, 16};
 constexpr int SignalShare = 1;
 constexpr int ByteColumnChars = 4;
-constexpr int WallClockChars = 27; // "2027-01-02 15:30:42.123456"
+constexpr int WallClockChars = 27;  // "2027-01-02 15:30:42.123456"
 constexpr int InfoRefreshMs = 1000; // milliseconds
 
 // Hex digits, names and Chinese labels need no shaping; a repaint of a
