@@ -81,10 +81,10 @@ private:
     char *putFrameTime(char *p, qint64 us);
 
     std::unordered_map<const DbcSignal *, SignalFields> cache;
-    std::unordered_map<const QChar *, QByteArray> texts;           // by the data of the database's strings
-    std::unordered_map<const QChar *, MessageFields> messages;     // the same
-    std::vector<RowFields> rowFields;                              // of the frame being written
-    std::string prefix;                                            // its rows' time, ID and message, commas after
+    std::unordered_map<const QChar *, QByteArray> texts;       // by the data of the database's strings
+    std::unordered_map<const QChar *, MessageFields> messages; // the same
+    std::vector<RowFields> rowFields;                          // of the frame being written
+    std::string prefix;                                        // its rows' time, ID and message, commas after
     // The whole seconds of the last frame's time, written: a log's frames
     // share them a thousand at a time.
     qint64 lastSeconds = -1;

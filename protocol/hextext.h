@@ -20,7 +20,7 @@ struct HexDigitTable
         : values()
     {
         for (int c = 0; c < 256; ++c)
-            values[c] = static_cast<signed char>(c >= '0' && c <= '9' ? c - '0'
+            values[c] = static_cast<signed char>(c >= '0' && c <= '9'       ? c - '0'
                                                      : c >= 'a' && c <= 'f' ? c - 'a' + 10
                                                      : c >= 'A' && c <= 'F' ? c - 'A' + 10
                                                                             : -1);
