@@ -5,6 +5,8 @@
 
 #include <QCoreApplication>
 
+#include <limits>
+
 namespace {
 
 constexpr std::string_view MessageLongName = "SystemMessageLongSymbol";
@@ -28,6 +30,16 @@ bool sameName(const QString &name, std::string_view raw)
             return name == dbcText(raw.data(), qsizetype(raw.size()));
     }
     return false;
+}
+
+// A file's period in whole ms; one no int holds (or not a number) is no
+// period anyone can mean, and converting it would be undefined.
+int cycleTimeOf(const QString &text)
+{
+    const double ms = text.toDouble();
+    if (!(ms > 0))
+        return 0;
+    return ms < double(std::numeric_limits<int>::max()) ? int(ms) : std::numeric_limits<int>::max();
 }
 
 constexpr int SingleBits = 32;
@@ -88,10 +100,10 @@ public:
 
 void Resolver::applyDefaults(const QHash<QString, QString> &defaults)
 {
-    const int cycle = defaults.value(CycleTime).toDouble();
+    const int cycle = cycleTimeOf(defaults.value(CycleTime));
     const double start = defaults.value(StartValue).toDouble();
     for (DbcMessage &m : messages) {
-        m.cycleTimeMs = qMax(0, cycle);
+        m.cycleTimeMs = cycle;
         for (DbcSignal &s : m.signalList)
             s.startValue = start;
     }
@@ -151,7 +163,7 @@ void Resolver::applyAttributes(const QVector<DbcPendingAttribute> &list, bool na
             if (names && a.name == MessageLongName && !a.value.isEmpty())
                 m->name = a.value;
             else if (!names && a.name == CycleTimeName)
-                m->cycleTimeMs = qMax(0, int(a.value.toDouble()));
+                m->cycleTimeMs = cycleTimeOf(a.value);
             continue;
         }
         DbcSignal *s = signal(a.key, a.signalName);

@@ -220,16 +220,23 @@ void SendListWindow::refreshDbcMessages()
     showRowSignals();
 }
 
-// The ID, frame type and data come of the message: shown, not typed.
 void SendListWindow::addDbcRow()
 {
-    const DbcMessage *m = messageNamed(dbc, dbcMessages->currentText());
-    if (!m)
-        return;
+    addDbcRow(dbcMessages->currentText(), {});
+}
+
+// The ID, frame type and data come of the message: shown, not typed.
+bool SendListWindow::addDbcRow(const QString &message, const QList<QPair<QString, QString>> &signalValues)
+{
+    const DbcMessage *m = messageNamed(dbc, message);
+    const auto known = [m](const QPair<QString, QString> &v) { return m->signal(v.first) != nullptr; };
+    if (!m || !std::all_of(signalValues.begin(), signalValues.end(), known))
+        return false;
     addRow();
     const int k = view->rowCount() - 1;
     SendListRow &row = dbcRows[k];
     row.dbcMessage = m->name;
+    row.dbcSignals = signalValues;
     view->setItem(k, Id, fixedItem(QStringLiteral("%1").arg(m->id, 0, 16).toUpper()));
     auto *extended = checkItem(m->extended);
     extended->setFlags(Qt::ItemIsEnabled);
@@ -242,6 +249,7 @@ void SendListWindow::addDbcRow()
         view->item(k, Period)->setText(QString::number(m->cycleTimeMs));
     encodeDbcRow(k);
     view->setCurrentCell(k, Data);
+    return true;
 }
 
 void SendListWindow::showRowSignals()

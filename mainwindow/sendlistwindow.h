@@ -43,6 +43,12 @@ public:
     void refreshDbcMessages();
     // A row of the DBC message chosen, its signals at their initial values.
     void addDbcRow();
+    // A row of the DBC message named, with the signal values given and the
+    // rest at their initial values; false, adding nothing, when the DBC
+    // files have no such message or it has no signal of a value given.
+    bool addDbcRow(const QString &message, const QList<QPair<QString, QString>> &signalValues);
+    // Row k's DBC message and the signal values typed; empty for a row of bytes.
+    const SendListRow &dbcRow(int k) const { return dbcRows.at(k); }
     QTableWidget *signalTable() const { return signalView; }
 
 private:

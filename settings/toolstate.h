@@ -2,6 +2,7 @@
 #define TOOLSTATE_H
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -20,8 +21,11 @@ class TraceWindow;
 void saveTraceState(QSettings &settings, const TraceWindow &window);
 void restoreTraceState(const QSettings &settings, TraceWindow &window);
 
+// A DBC row is kept with its message and the signal values typed, and comes
+// back as a DBC row when the files restored before still have its message;
+// else as the row of bytes it was, the one line returned saying which.
 void saveSendListState(QSettings &settings, const SendListWindow &window);
-void restoreSendListState(const QSettings &settings, SendListWindow &window);
+QStringList restoreSendListState(const QSettings &settings, SendListWindow &window);
 
 void saveReplayState(QSettings &settings, const ReplayWindow &window);
 void restoreReplayState(const QSettings &settings, ReplayWindow &window);

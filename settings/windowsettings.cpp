@@ -63,12 +63,11 @@ QStringList WindowSettings::restore(MainWindow &window)
             problems << QCoreApplication::translate("WindowSettings", "无法再次载入 DBC 文件 %1：%2")
                             .arg(QDir::toNativeSeparators(path), reason);
     }
-    restoreTools(window);
-    return problems;
+    return problems + restoreTools(window);
 }
 
 // A tool window is made again only when the last run made it.
-void WindowSettings::restoreTools(MainWindow &window)
+QStringList WindowSettings::restoreTools(MainWindow &window)
 {
     const QSettings &stored = settings.read();
     const QStringList groups = stored.childGroups();
@@ -80,10 +79,13 @@ void WindowSettings::restoreTools(MainWindow &window)
     };
     if (groups.contains(TraceGroup))
         restoreTool(TraceGroup, window.traceWindow(), restoreTraceState);
+    QStringList problems;
     if (groups.contains(SendListGroup))
-        restoreTool(SendListGroup, window.sendListWindow(), restoreSendListState);
+        restoreTool(SendListGroup, window.sendListWindow(),
+                    [&problems](const QSettings &s, SendListWindow &w) { problems << restoreSendListState(s, w); });
     if (groups.contains(ReplayGroup))
         restoreTool(ReplayGroup, window.replayWindow(), restoreReplayState);
+    return problems;
 }
 
 void WindowSettings::openRestoredTools()

@@ -30,7 +30,8 @@ public:
 
     // The window, its DBC files and tool windows as they were left; call it
     // before the window is shown. Returns a line for each DBC file that
-    // could not be loaded again.
+    // could not be loaded again, and one for the send list's DBC rows that
+    // came back as rows of bytes.
     QStringList restore(MainWindow &window);
     // Shows the tool windows that were open, once the window is shown.
     void openRestoredTools();
@@ -43,7 +44,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void restoreTools(MainWindow &window);
+    QStringList restoreTools(MainWindow &window);
 
     SettingsFile settings;
     QList<QPointer<QWidget>> toolsToOpen;

@@ -1932,6 +1932,18 @@ font: 87 9pt &quot;Arial Black&quot;;</translation>
         <source>无法再次载入 DBC 文件 %1：%2</source>
         <translation>Cannot load the DBC file %1 again: %2</translation>
     </message>
+    <message>
+        <source>发送列表的 DBC 报文行按原来的字节恢复为普通行，DBC 文件中已没有其报文或所设的信号：%1</source>
+        <translation>Send list rows of DBC messages restored as plain rows of the bytes they sent, the DBC files no longer having their message or the signals set: %1</translation>
+    </message>
+    <message>
+        <source>、</source>
+        <translation>, </translation>
+    </message>
+    <message>
+        <source>第%1行 %2</source>
+        <translation>row %1 %2</translation>
+    </message>
 </context>
 <context>
     <name>WindowStatus</name>

@@ -4,6 +4,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <limits>
+
 namespace {
 
 const QString FileName = QStringLiteral("car.dbc");
@@ -42,6 +44,8 @@ private slots:
     void noMessage_refused();
     void names_asFilesWriteThem();
     void attributes_longNamesCycleAndStartValue();
+    void attributes_cycleTimeBeyondAnInt_data();
+    void attributes_cycleTimeBeyondAnInt();
     void valueTypes_floatAndDouble();
     void extendedMultiplexing_rangesByNamedMultiplexor();
     void texts_utf8OrWindows1252();
@@ -403,6 +407,33 @@ void DbcParserTest::attributes_longNamesCycleAndStartValue()
     QCOMPARE(s.startValue, 255.0);
     QCOMPARE(m->signalList.at(1).startValue, 3.0);
     QCOMPARE(m->signal(QStringLiteral("A_Signal_Name_Longer_Than_32_Characters")), &s);
+}
+
+// A period no int holds, as a default and as a message's own.
+void DbcParserTest::attributes_cycleTimeBeyondAnInt_data()
+{
+    QTest::addColumn<QByteArray>("value");
+    QTest::addColumn<int>("ms");
+    QTest::newRow("a period") << QByteArray("20") << 20;
+    QTest::newRow("negative") << QByteArray("-5") << 0;
+    QTest::newRow("beyond an int") << QByteArray("10333300000") << std::numeric_limits<int>::max();
+    QTest::newRow("beyond a double's int range") << QByteArray("1e300") << std::numeric_limits<int>::max();
+    QTest::newRow("below") << QByteArray("-1e300") << 0;
+}
+
+void DbcParserTest::attributes_cycleTimeBeyondAnInt()
+{
+    QFETCH(QByteArray, value);
+    QFETCH(int, ms);
+    const DbcLoad load = DbcDatabase::parse("BO_ 100 Own: 8 Ecu\n"
+                                            "BO_ 200 Default: 8 Ecu\n"
+                                            "BA_DEF_ BO_ \"GenMsgCycleTime\" INT 0 10000;\n"
+                                            "BA_DEF_DEF_ \"GenMsgCycleTime\" "
+                                                + value + ";\nBA_ \"GenMsgCycleTime\" BO_ 100 " + value + ";\n",
+                                            FileName);
+    QVERIFY(load.ok());
+    QCOMPARE(load.database.message(100, false)->cycleTimeMs, ms);
+    QCOMPARE(load.database.message(200, false)->cycleTimeMs, ms);
 }
 
 void DbcParserTest::valueTypes_floatAndDouble()

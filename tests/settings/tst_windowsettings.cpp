@@ -25,6 +25,7 @@
 #include <QSplitter>
 #include <QTableView>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -68,6 +69,44 @@ void writeFile(const QString &path, const QByteArray &bytes)
     QCOMPARE(file.write(bytes), bytes.size());
 }
 
+// A send list row's cells, a check box as its state.
+QString cells(const QTableWidget &rows, int k)
+{
+    QStringList texts;
+    for (int c = 0; c < SendListWindow::ColumnCount; ++c) {
+        const QTableWidgetItem *item = rows.item(k, c);
+        const QVariant check = item->data(Qt::CheckStateRole);
+        texts << (check.isValid() ? QString::number(check.toInt()) : item->text());
+    }
+    return texts.join(QLatin1Char('|'));
+}
+
+// The signal table of the current row: its names and values as typed.
+constexpr int SignalNameColumn = 0;
+constexpr int SignalValueColumn = 1;
+
+QString signalValues(const SendListWindow &window)
+{
+    const QTableWidget *table = window.signalTable();
+    QStringList values;
+    for (int r = 0; r < table->rowCount(); ++r)
+        values << table->item(r, SignalNameColumn)->text() + QLatin1Char('=') + table->item(r, SignalValueColumn)->text();
+    return values.join(QLatin1Char(' '));
+}
+
+void setSignal(SendListWindow &window, const QString &name, const QString &value)
+{
+    QTableWidget *table = window.signalTable();
+    const QList<QTableWidgetItem *> found = table->findItems(name, Qt::MatchExactly);
+    QVERIFY2(found.size() == 1, qPrintable(name));
+    table->item(found.first()->row(), SignalValueColumn)->setText(value);
+}
+
+const QByteArray LampDbc = "VERSION \"\"\nNS_ :\nBS_:\nBU_: Hub\n\n"
+                           "BO_ 1280 Lamp: 2 Hub\n"
+                           " SG_ Level : 0|8@1+ (1,0) [0|200] \"%\" Hub\n"
+                           " SG_ Mode : 8|4@1+ (1,0) [0|15] \"\" Hub\n";
+
 } // namespace
 
 class WindowSettingsTest : public QObject
@@ -78,6 +117,8 @@ private slots:
     void initTestCase();
     void init();
     void restart_everythingAsLeft();
+    void dbcRowsOfMessagesGone_restoredAsTheirBytes_data();
+    void dbcRowsOfMessagesGone_restoredAsTheirBytes();
     void noRestore_startsAsOnAFirstRun();
     void unreadableFile_defaultsAndReplacedOnSave_data();
     void unreadableFile_defaultsAndReplacedOnSave();
@@ -146,6 +187,16 @@ void WindowSettingsTest::restart_everythingAsLeft()
         rows->item(1, SendListWindow::Period)->setText(QStringLiteral("250"));
         rows->item(1, SendListWindow::Count)->setText(QStringLiteral("7"));
         rows->setColumnWidth(SendListWindow::Targets, 140);
+        auto *messages = first.find<QComboBox>(sendList, "sendListDbcMessage");
+        messages->setCurrentIndex(messages->findText(QStringLiteral("VehicleData")));
+        first.find<QPushButton>(sendList, "sendListAddDbc")->click();
+        QCOMPARE(rows->rowCount(), 3);
+        setSignal(*sendList, QStringLiteral("VehicleSpeed"), QStringLiteral("88.5"));
+        setSignal(*sendList, QStringLiteral("Counter"), QStringLiteral("5"));
+        rows->item(2, SendListWindow::Enabled)->setCheckState(Qt::Unchecked);
+        rows->item(2, SendListWindow::Targets)->setText(QStringLiteral("can2"));
+        rows->item(2, SendListWindow::Period)->setText(QStringLiteral("40"));
+        rows->item(2, SendListWindow::Count)->setText(QStringLiteral("3"));
 
         ReplayWindow *replay = first.window.replayWindow(); // made, never shown
         replay->pathField()->setText(QStringLiteral("/tmp/drive.log"));
@@ -181,20 +232,20 @@ void WindowSettingsTest::restart_everythingAsLeft()
     QVERIFY(sendList);
     QVERIFY(sendList->isVisible());
     QTableWidget *rows = sendList->table();
-    QCOMPARE(rows->rowCount(), 2);
-    QCOMPARE(sendList->list().rowCount(), 2);
-    const auto cells = [rows](int k) {
-        QStringList texts;
-        for (int c = 0; c < SendListWindow::ColumnCount; ++c) {
-            const QTableWidgetItem *item = rows->item(k, c);
-            const QVariant check = item->data(Qt::CheckStateRole);
-            texts << (check.isValid() ? QString::number(check.toInt()) : item->text());
-        }
-        return texts.join(QLatin1Char('|'));
-    };
-    QCOMPARE(cells(0), QStringLiteral("2|123|0|0|11 22 33 44 55 66 77 88|can0|100|0|0"));
-    QCOMPARE(cells(1), QStringLiteral("0|12345678|2|0|AA BB|can1,can3|250|7|0"));
+    QCOMPARE(rows->rowCount(), 3);
+    QCOMPARE(sendList->list().rowCount(), 3);
+    QCOMPARE(cells(*rows, 0), QStringLiteral("2|123|0|0|11 22 33 44 55 66 77 88|can0|100|0|0"));
+    QCOMPARE(cells(*rows, 1), QStringLiteral("0|12345678|2|0|AA BB|can1,can3|250|7|0"));
+    QCOMPARE(cells(*rows, 2), QStringLiteral("0|124|0|0|92 22 00 00 00 00 05 00|can2|40|3|0"));
     QCOMPARE(rows->columnWidth(SendListWindow::Targets), 140);
+    // The DBC row is one again: its signals show as set and take new values.
+    QVERIFY(sendList->dbcRow(0).dbcMessage.isEmpty());
+    QCOMPARE(sendList->dbcRow(2).dbcMessage, QStringLiteral("VehicleData"));
+    rows->setCurrentCell(2, SendListWindow::Data);
+    QVERIFY(sendList->signalTable()->isVisibleTo(sendList));
+    QCOMPARE(signalValues(*sendList), QStringLiteral("VehicleSpeed=88.5 Counter=5 Checksum="));
+    setSignal(*sendList, QStringLiteral("Checksum"), QStringLiteral("255"));
+    QCOMPARE(rows->item(2, SendListWindow::Data)->text(), QStringLiteral("92 22 00 00 00 00 05 FF"));
 
     ReplayWindow *replay = second.window.findChild<ReplayWindow *>();
     QVERIFY(replay);
@@ -211,6 +262,69 @@ void WindowSettingsTest::restart_everythingAsLeft()
 
     // The form itself starts as drawn, whatever it showed when left.
     QCOMPARE(second.window.findChild<QComboBox *>(QStringLiteral("BaudBox"))->currentText(), QStringLiteral("9600"));
+}
+
+void WindowSettingsTest::dbcRowsOfMessagesGone_restoredAsTheirBytes_data()
+{
+    QTest::addColumn<bool>("removed");
+    QTest::addColumn<QByteArray>("changed");
+    QTest::addColumn<QString>("rowsOfDbc"); // per row: whether it is a DBC row again
+    QTest::addColumn<QString>("named");     // the rows the line on standard error names
+    QTest::newRow("file gone") << true << QByteArray() << QStringLiteral("00") << QStringLiteral("第1行 Lamp、第2行 Lamp");
+    QTest::newRow("message renamed") << false << QByteArray(LampDbc).replace(" Lamp:", " Light:")
+                                     << QStringLiteral("00") << QStringLiteral("第1行 Lamp、第2行 Lamp");
+    QTest::newRow("a signal set gone") << false << LampDbc.left(LampDbc.indexOf(" SG_ Mode")) << QStringLiteral("10")
+                                       << QStringLiteral("第2行 Lamp");
+    QTest::newRow("unchanged") << false << LampDbc << QStringLiteral("11") << QString();
+}
+
+void WindowSettingsTest::dbcRowsOfMessagesGone_restoredAsTheirBytes()
+{
+    QFETCH(bool, removed);
+    QFETCH(QByteArray, changed);
+    QFETCH(QString, rowsOfDbc);
+    QFETCH(QString, named);
+    QTemporaryDir folder;
+    const QString dbc = folder.filePath(QStringLiteral("lamp.dbc"));
+    writeFile(dbc, LampDbc);
+    {
+        Run first;
+        QVERIFY(first.window.loadDbc(dbc));
+        first.window.findChild<QAction *>(QStringLiteral("actionShowSendList"))->trigger();
+        SendListWindow *sendList = first.window.sendListWindow();
+        QVERIFY(sendList->addDbcRow(QStringLiteral("Lamp"), {{QStringLiteral("Level"), QStringLiteral("50")}}));
+        QVERIFY(sendList->addDbcRow(QStringLiteral("Lamp"), {{QStringLiteral("Mode"), QStringLiteral("3")}}));
+        sendList->table()->item(0, SendListWindow::Period)->setText(QStringLiteral("40"));
+        first.window.close();
+    }
+    if (removed)
+        QVERIFY(QFile::remove(dbc));
+    else
+        writeFile(dbc, changed);
+
+    ScriptedDialogs dialogs;
+    WindowSettings settings(Application);
+    MainWindow window;
+    window.setDialogs(dialogs);
+    const QStringList problems = settings.restore(window);
+    const QStringList aboutRows = problems.filter(QStringLiteral("发送列表"));
+    QCOMPARE(aboutRows.size(), named.isEmpty() ? 0 : 1);
+    if (!named.isEmpty())
+        QVERIFY2(aboutRows.first().endsWith(named), qPrintable(aboutRows.first()));
+    QCOMPARE(problems.size(), aboutRows.size() + (removed ? 1 : 0));
+
+    SendListWindow *sendList = window.findChild<SendListWindow *>();
+    QVERIFY(sendList);
+    QTableWidget *rows = sendList->table();
+    QCOMPARE(rows->rowCount(), 2);
+    // As it was sent, whichever it is now; a row of bytes takes a new ID.
+    QCOMPARE(cells(*rows, 0), QStringLiteral("2|500|0|0|32 00|can0|40|0|0"));
+    QCOMPARE(cells(*rows, 1), QStringLiteral("2|500|0|0|00 03|can0|100|0|0"));
+    for (int k = 0; k < rows->rowCount(); ++k) {
+        const bool ofDbc = rowsOfDbc.at(k) == QLatin1Char('1');
+        QCOMPARE(sendList->dbcRow(k).dbcMessage, ofDbc ? QStringLiteral("Lamp") : QString());
+        QCOMPARE(bool(rows->item(k, SendListWindow::Id)->flags() & Qt::ItemIsEditable), !ofDbc);
+    }
 }
 
 void WindowSettingsTest::noRestore_startsAsOnAFirstRun()
