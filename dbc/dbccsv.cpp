@@ -36,17 +36,48 @@ char *put(char *p, const QByteArray &bytes)
     return p + bytes.size();
 }
 
+// "00" to "99", two digits a step: half the divisions.
+struct DigitPairs
+{
+    char text[200];
+    constexpr DigitPairs()
+        : text()
+    {
+        for (int i = 0; i < 100; ++i) {
+            text[2 * i] = char('0' + i / 10);
+            text[2 * i + 1] = char('0' + i % 10);
+        }
+    }
+};
+constexpr DigitPairs Pairs;
+
+int digitCount(quint64 value)
+{
+    int n = 1;
+    for (; value >= 100; value /= 100)
+        n += 2;
+    return value >= 10 ? n + 1 : n;
+}
+
+// Written from the last digit back, where the count says it ends.
 char *putUnsigned(char *p, quint64 value)
 {
-    char digits[20];
-    int n = 0;
-    do {
-        digits[n++] = char('0' + value % 10);
-        value /= 10;
-    } while (value);
-    while (n)
-        *p++ = digits[--n];
-    return p;
+    char *const end = p + digitCount(value);
+    char *q = end;
+    while (value >= 100) {
+        const int pair = int(value % 100);
+        value /= 100;
+        q -= 2;
+        q[0] = Pairs.text[2 * pair];
+        q[1] = Pairs.text[2 * pair + 1];
+    }
+    if (value >= 10) {
+        q[-2] = Pairs.text[2 * value];
+        q[-1] = Pairs.text[2 * value + 1];
+    } else {
+        q[-1] = char('0' + value);
+    }
+    return end;
 }
 
 char *putSigned(char *p, qint64 value)
@@ -210,36 +241,79 @@ const QByteArray &DbcCsvWriter::textField(const QString &text)
     return found->second;
 }
 
+DbcCsvWriter::MessageFields &DbcCsvWriter::messageFields(const QString &name)
+{
+    auto found = messages.find(name.constData());
+    if (found == messages.end())
+        found = messages.emplace(name.constData(), MessageFields{fieldBytes(name), {}}).first;
+    return found->second;
+}
+
+// A frame's time, its whole seconds written again only when they change.
+char *DbcCsvWriter::putFrameTime(char *p, qint64 us)
+{
+    if (us < 0)
+        return putTime(p, us);
+    const qint64 seconds = us / MicrosecondsPerSecond;
+    if (seconds != lastSeconds) {
+        lastSeconds = seconds;
+        secondsLength = int(putUnsigned(secondsText, quint64(seconds)) - secondsText);
+    }
+    std::memcpy(p, secondsText, size_t(secondsLength));
+    p += secondsLength;
+    *p++ = '.';
+    quint64 fraction = quint64(us % MicrosecondsPerSecond);
+    for (int i = 4; i >= 0; i -= 2) {
+        const int pair = int(fraction % 100);
+        fraction /= 100;
+        p[i] = Pairs.text[2 * pair];
+        p[i + 1] = Pairs.text[2 * pair + 1];
+    }
+    return p + 6;
+}
+
 void DbcCsvWriter::append(QByteArray &out, const DbcCsvRow &row)
 {
+    MessageFields &message = messageFields(row.message);
     char head[NumberRoom + 16];
-    char *h = putTime(head, row.timeUs);
+    char *h = putFrameTime(head, row.timeUs);
     *h++ = ',';
     h = putHexId(h, row.id, row.extended ? 8 : 3);
     *h++ = ',';
-    const qsizetype headSize = qsizetype(h - head);
-    const QByteArray &message = textField(row.message);
+    prefix.assign(head, size_t(h - head));
+    prefix.append(message.name.constData(), size_t(message.name.size()));
+    prefix += ',';
     static const SignalFields none;
-    // Room for every row first: the array grows once a frame.
+    static const QByteArray noText;
+    // Each row's fields found once, and room for every row first: the
+    // array grows once a frame.
+    const size_t count = size_t(row.decoded.size());
+    rowFields.resize(count);
+    if (message.signalFields.size() < count)
+        message.signalFields.resize(count, {nullptr, nullptr});
     qsizetype room = 0;
-    for (const DecodedSignal &d : row.decoded) {
-        const SignalFields &f = d.signal ? fieldsOf(*d.signal) : none;
-        room += headSize + message.size() + f.name.size() + f.unit.size() + RowRoom
-            + (d.valueText.isEmpty() ? 0 : textField(d.valueText).size());
+    for (size_t i = 0; i < count; ++i) {
+        const DecodedSignal &d = row.decoded[qsizetype(i)];
+        RowFields &r = rowFields[i];
+        auto &known = message.signalFields[i];
+        if (known.first != d.signal || !known.second)
+            known = {d.signal, d.signal ? &fieldsOf(*d.signal) : &none};
+        r.fields = known.second;
+        r.text = d.valueText.isEmpty() ? &noText : &textField(d.valueText);
+        room += qsizetype(prefix.size()) + r.fields->name.size() + r.fields->unit.size() + RowRoom + r.text->size();
     }
     const qsizetype start = out.size();
     out.resize(start + room);
     char *p = out.data() + start;
-    for (const DecodedSignal &d : row.decoded) {
-        const SignalFields &f = d.signal ? fieldsOf(*d.signal) : none;
-        std::memcpy(p, head, size_t(headSize));
-        p = put(p + headSize, message);
-        *p++ = ',';
-        p = put(p, f.name);
-        p = d.signal ? putValue(p, d, f.decimals) : p;
-        p = put(p, f.unit);
-        if (!d.valueText.isEmpty())
-            p = put(p, textField(d.valueText));
+    for (size_t i = 0; i < count; ++i) {
+        const DecodedSignal &d = row.decoded[qsizetype(i)];
+        const RowFields &r = rowFields[i];
+        std::memcpy(p, prefix.data(), prefix.size());
+        p = put(p + prefix.size(), r.fields->name);
+        p = d.signal ? putValue(p, d, r.fields->decimals) : p;
+        p = put(p, r.fields->unit);
+        if (!r.text->isEmpty())
+            p = put(p, *r.text);
         if (row.wallClockUs) {
             *p++ = ',';
             p = putTime(p, *row.wallClockUs);

@@ -26,7 +26,9 @@
 #include <QVector>
 
 #include <optional>
+#include <string>
 #include <unordered_map>
+#include <vector>
 
 // One frame of the export. The time is written in seconds with six decimals:
 // microseconds since the epoch give the wall-clock time, microseconds since
@@ -60,10 +62,34 @@ public:
 
 private:
     struct SignalFields;
+    // A message's name as a field, and the fields of the signals its last
+    // frame had, in their order: a frame like the last one finds them
+    // without a look-up each.
+    struct MessageFields
+    {
+        QByteArray name;
+        std::vector<std::pair<const DbcSignal *, const SignalFields *>> signalFields;
+    };
+    struct RowFields
+    {
+        const SignalFields *fields;
+        const QByteArray *text;
+    };
     const SignalFields &fieldsOf(const DbcSignal &signal);
     const QByteArray &textField(const QString &text);
+    MessageFields &messageFields(const QString &name);
+    char *putFrameTime(char *p, qint64 us);
+
     std::unordered_map<const DbcSignal *, SignalFields> cache;
-    std::unordered_map<const QChar *, QByteArray> texts; // by the data of the database's strings
+    std::unordered_map<const QChar *, QByteArray> texts;       // by the data of the database's strings
+    std::unordered_map<const QChar *, MessageFields> messages; // the same
+    std::vector<RowFields> rowFields;                          // of the frame being written
+    std::string prefix;                                        // its rows' time, ID and message, commas after
+    // The whole seconds of the last frame's time, written: a log's frames
+    // share them a thousand at a time.
+    qint64 lastSeconds = -1;
+    char secondsText[24] = {};
+    int secondsLength = 0;
 };
 
 #endif // DBCCSV_H

@@ -51,11 +51,60 @@ quint64 motorolaBits(const DbcSignal &s, const quint8 *data)
     return value;
 }
 
+constexpr int WordBytes = 8; // a classic frame's data, read as one number
+
+// A frame's data, its first eight bytes also read as one number each way
+// (bytes past the data zero), once for all its signals.
+struct FrameData
+{
+    const quint8 *data;
+    int length;
+    quint64 intel = 0;    // the bytes in order, the first one lowest
+    quint64 motorola = 0; // the first byte highest
+};
+
+FrameData frameData(const quint8 *data, int length)
+{
+    FrameData f{data, length};
+    quint8 bytes[WordBytes] = {};
+    std::memcpy(bytes, data, size_t(qBound(0, length, WordBytes)));
+    for (int i = 0; i < WordBytes; ++i) {
+        f.intel |= quint64(bytes[i]) << (8 * i);
+        f.motorola = f.motorola << 8 | bytes[i];
+    }
+    return f;
+}
+
+// A signal within the first eight bytes, shifted out of their number;
+// the caller has made sure it ends within the data. Nothing for a signal
+// beyond them.
+std::optional<quint64> wordBits(const DbcSignal &s, const FrameData &f)
+{
+    if (s.byteOrder == DbcSignal::ByteOrder::Intel) {
+        if (s.startBit + s.length > 8 * WordBytes)
+            return std::nullopt;
+        return (f.intel >> s.startBit) & lowBits(s.length);
+    }
+    const int first = motorolaFirstBit(s.startBit);
+    if (first + s.length > 8 * WordBytes)
+        return std::nullopt;
+    return (f.motorola >> (8 * WordBytes - first - s.length)) & lowBits(s.length);
+}
+
 int lastByte(const DbcSignal &s)
 {
     if (s.byteOrder == DbcSignal::ByteOrder::Intel)
         return (s.startBit + s.length - 1) >> 3;
     return (motorolaFirstBit(s.startBit) + s.length - 1) >> 3;
+}
+
+std::optional<quint64> bitsOf(const DbcSignal &s, const FrameData &f)
+{
+    if (s.length < 1 || s.length > 64 || s.startBit < 0 || lastByte(s) >= f.length)
+        return std::nullopt;
+    if (const std::optional<quint64> bits = wordBits(s, f))
+        return bits;
+    return s.byteOrder == DbcSignal::ByteOrder::Intel ? intelBits(s, f.data) : motorolaBits(s, f.data);
 }
 
 // A float or double signal's bits as the IEEE 754 number they hold.
@@ -79,14 +128,19 @@ qint64 rawValue(const DbcSignal &s, quint64 bits)
     return qint64(bits);
 }
 
-DecodedSignal decodeOne(const DbcSignal &s, const quint8 *data, int length)
+// Every field of `d` set, its text's room used again: for many frames.
+void decodeInto(DecodedSignal &d, const DbcSignal &s, const FrameData &f)
 {
-    DecodedSignal d;
     d.signal = &s;
-    const std::optional<quint64> bits = signalBits(s, data, length);
+    d.outOfRange = false;
+    const std::optional<quint64> bits = bitsOf(s, f);
+    d.missing = !bits;
     if (!bits) {
-        d.missing = true;
-        return d;
+        d.rawBits = 0;
+        d.raw = 0;
+        d.physical = 0;
+        d.valueText.clear();
+        return;
     }
     d.rawBits = *bits;
     d.raw = rawValue(s, d.rawBits);
@@ -96,8 +150,16 @@ DecodedSignal decodeOne(const DbcSignal &s, const quint8 *data, int length)
     d.physical = raw * s.factor + s.offset;
     if (!s.valueTexts.isEmpty() && s.valueType == DbcSignal::ValueType::Integer)
         d.valueText = s.valueTexts.value(d.raw);
+    else if (!d.valueText.isNull())
+        d.valueText = QString();
     if (s.minimum != 0 || s.maximum != 0)
         d.outOfRange = d.physical < s.minimum || d.physical > s.maximum;
+}
+
+DecodedSignal decodeOne(const DbcSignal &s, const quint8 *data, int length)
+{
+    DecodedSignal d;
+    decodeInto(d, s, frameData(data, length));
     return d;
 }
 
@@ -152,9 +214,7 @@ bool signalPresent(const DbcMessage &message, int index, const quint8 *data, int
 
 std::optional<quint64> signalBits(const DbcSignal &signal, const quint8 *data, int length)
 {
-    if (signal.length < 1 || signal.length > 64 || signal.startBit < 0 || lastByte(signal) >= length)
-        return std::nullopt;
-    return signal.byteOrder == DbcSignal::ByteOrder::Intel ? intelBits(signal, data) : motorolaBits(signal, data);
+    return bitsOf(signal, frameData(data, length));
 }
 
 QVector<DecodedSignal> decodeSignals(const DbcMessage &message, const quint8 *data, int length)
@@ -167,12 +227,16 @@ QVector<DecodedSignal> decodeSignals(const DbcMessage &message, const quint8 *da
 
 void decodeSignalsInto(QVector<DecodedSignal> &decoded, const DbcMessage &message, const quint8 *data, int length)
 {
-    decoded.resize(0);
+    // Filled in place and cut to what is there: no signal built and moved.
+    decoded.resize(message.signalList.size());
+    const FrameData frame = frameData(data, length);
+    int count = 0;
     for (int i = 0; i < message.signalList.size(); ++i) {
         const DbcSignal &s = message.signalList.at(i);
         if (s.multiplex != DbcSignal::Multiplex::Multiplexed || present(message, i, data, length))
-            decoded.append(decodeOne(s, data, length));
+            decodeInto(decoded[count++], s, frame);
     }
+    decoded.resize(count);
 }
 
 QString formatSignalValue(const DecodedSignal &decoded, bool withUnit)

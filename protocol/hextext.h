@@ -12,15 +12,25 @@
 
 // The digit's value, or -1 for any other character. Inline: logs of
 // millions of lines read every digit through it.
+// A table by the character's byte: one load, no branches to mispredict.
+struct HexDigitTable
+{
+    signed char values[256];
+    constexpr HexDigitTable()
+        : values()
+    {
+        for (int c = 0; c < 256; ++c)
+            values[c] = static_cast<signed char>(c >= '0' && c <= '9'       ? c - '0'
+                                                     : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                                                     : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                                                            : -1);
+    }
+};
+inline constexpr HexDigitTable HexDigits;
+
 inline int hexDigitValue(char c)
 {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
+    return HexDigits.values[quint8(c)];
 }
 
 // The number written by `digits` hex digits (at most 8) from `from` on;

@@ -38,6 +38,8 @@ private slots:
     void time_secondsWithSixDecimals();
     void value_everyDigitItHolds_data();
     void value_everyDigitItHolds();
+    void writer_framesAfterFramesAsEachAlone_data();
+    void writer_framesAfterFramesAsEachAlone();
 };
 
 void DbcCsvTest::rows_oneSignalEachWithTimeIdAndUnit()
@@ -167,6 +169,44 @@ void DbcCsvTest::value_everyDigitItHolds()
     QByteArray csv;
     appendDbcCsvRows(csv, rowOf(*db.message(1, false), 0, data));
     QCOMPARE(csv, "0.000000,001,M,S," + value + ",,\r\n");
+}
+
+void DbcCsvTest::writer_framesAfterFramesAsEachAlone_data()
+{
+    // "time:data" of the frames in turn, all of one message.
+    QTest::addColumn<QByteArray>("frames");
+
+    QTest::newRow("seconds change and come back") << QByteArray("1700000000999999:0005 1700000001000000:0005 "
+                                                                "1700000000000001:0005 9:0005");
+    QTest::newRow("before the start and after") << QByteArray("-1:0005 0:0005 -2000001:0005 1000000:0005");
+    QTest::newRow("a value text, then none") << QByteArray("5:0003 6:0005 7:0103 8:0105");
+    QTest::newRow("pages alternate") << QByteArray("1:00fa 2:01fa0f 3:00fb 4:01 5:02fa");
+    QTest::newRow("shorter and longer frames") << QByteArray("1: 2:01 3:01ff00 4:");
+}
+
+// One writer over many frames finds what it keeps of the last ones again:
+// its rows are those a writer of each frame alone writes.
+void DbcCsvTest::writer_framesAfterFramesAsEachAlone()
+{
+    QFETCH(QByteArray, frames);
+    const DbcDatabase db = parsed("BO_ 2 Multiplex: 8 E\n"
+                                  " SG_ Page M : 0|8@1+ (1,0) [0|0] \"\" E\n"
+                                  " SG_ Low m0 : 8|8@1- (0.5,-40) [0|0] \"deg\\\"C\" E\n"
+                                  " SG_ High m1 : 15|12@0+ (0.1,0) [0|0] \"%,\" E\n"
+                                  "VAL_ 2 Page 0 \"Low, \\\"first\\\"\" 1 \"High\" ;\n");
+    const DbcMessage *m = db.message(2, false);
+    QVERIFY(m);
+    DbcCsvWriter writer;
+    QByteArray together;
+    QByteArray alone;
+    for (const QByteArray &frame : frames.split(' ')) {
+        const QList<QByteArray> parts = frame.split(':');
+        const DbcCsvRow row = rowOf(*m, parts[0].toLongLong(), QByteArray::fromHex(parts[1]));
+        writer.append(together, row);
+        appendDbcCsvRows(alone, row);
+    }
+    QVERIFY(!together.isEmpty());
+    QCOMPARE(together, alone);
 }
 
 QTEST_GUILESS_MAIN(DbcCsvTest)

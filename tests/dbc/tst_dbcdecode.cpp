@@ -181,10 +181,14 @@ void DbcDecodeTest::missing_whenTheSignalRunsPastTheData_data()
     QTest::newRow("intel one bit past") << Order::Intel << 57 << 8 << 8 << true;
     QTest::newRow("intel in a short frame") << Order::Intel << 8 << 8 << 1 << true;
     QTest::newRow("intel no data") << Order::Intel << 0 << 1 << 0 << true;
+    QTest::newRow("intel in a short frame's last byte") << Order::Intel << 8 << 8 << 2 << false;
+    QTest::newRow("intel across the eighth byte") << Order::Intel << 60 << 8 << 9 << false;
     QTest::newRow("motorola in the last byte") << Order::Motorola << 63 << 8 << 8 << false;
     QTest::newRow("motorola into a byte not there") << Order::Motorola << 7 << 16 << 1 << true;
     QTest::newRow("motorola one bit into the next byte") << Order::Motorola << 0 << 2 << 1 << true;
     QTest::newRow("motorola no data") << Order::Motorola << 7 << 1 << 0 << true;
+    QTest::newRow("motorola in a short frame's last byte") << Order::Motorola << 23 << 8 << 3 << false;
+    QTest::newRow("motorola across the eighth byte") << Order::Motorola << 59 << 8 << 9 << false;
 }
 
 void DbcDecodeTest::missing_whenTheSignalRunsPastTheData()
@@ -280,6 +284,22 @@ void DbcDecodeTest::multiplexing_listsOnlyThePagesSignals()
         QCOMPARE(d.missing, data.isEmpty());
     if (listed.contains(QStringLiteral("One")))
         QCOMPARE(decoded.at(2).rawBits, quint64(0x2211));
+    // Decoded into the rows of another page's frame, as a log's frames are:
+    // nothing of that frame is left.
+    for (const QByteArray &before : {QByteArray::fromHex("01ffffffffffffff"), QByteArray::fromHex("c8")}) {
+        QVector<DecodedSignal> reused = decodeSignals(m, bytes(before), int(before.size()));
+        decodeSignalsInto(reused, m, bytes(data), int(data.size()));
+        QCOMPARE(reused.size(), decoded.size());
+        for (int i = 0; i < decoded.size(); ++i) {
+            QCOMPARE(reused.at(i).signal, decoded.at(i).signal);
+            QCOMPARE(reused.at(i).missing, decoded.at(i).missing);
+            QCOMPARE(reused.at(i).rawBits, decoded.at(i).rawBits);
+            QCOMPARE(reused.at(i).raw, decoded.at(i).raw);
+            QCOMPARE(reused.at(i).physical, decoded.at(i).physical);
+            QCOMPARE(reused.at(i).valueText, decoded.at(i).valueText);
+            QCOMPARE(reused.at(i).outOfRange, decoded.at(i).outOfRange);
+        }
+    }
 }
 
 void DbcDecodeTest::floats_ieee754InBothByteOrders_data()
