@@ -16,6 +16,9 @@ const QString FollowKey = QStringLiteral("plot/following");
 const QString MessageKey = QStringLiteral("message");
 const QString SignalKey = QStringLiteral("signal");
 const QString BitsKey = QStringLiteral("bits");
+// As the plot reads a typed ID: more digits than a standard ID's is an extended one.
+constexpr int StandardIdDigits = 3;
+constexpr int ExtendedIdDigits = 8;
 
 // A signal is kept by its names, which outlive an edit of its bits; a run
 // of bits as it is typed, so that it is read back by the same checks.
@@ -23,10 +26,11 @@ QVariantMap savedSource(const PlotSource &source)
 {
     QVariantMap stored;
     if (source.isRaw()) {
-        stored.insert(BitsKey, QStringLiteral("%1:%2|%3")
-                                   .arg(source.id, source.extended ? 8 : 3, 16, QLatin1Char('0'))
-                                   .arg(source.signal.startBit)
-                                   .arg(source.signal.length));
+        stored.insert(BitsKey,
+                      QStringLiteral("%1:%2|%3")
+                          .arg(source.id, source.extended ? ExtendedIdDigits : StandardIdDigits, 16, QLatin1Char('0'))
+                          .arg(source.signal.startBit)
+                          .arg(source.signal.length));
     } else {
         stored.insert(MessageKey, source.messageName);
         stored.insert(SignalKey, source.signal.name);
