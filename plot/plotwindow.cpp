@@ -606,18 +606,12 @@ bool PlotWindow::exportCsv(const QString &path, QString *reason)
     return true;
 }
 
-// Files are read by their extension: a name without one gets it.
 void PlotWindow::exportTo(const QString &title, const QString &filter, const QString &extension,
                           bool (PlotWindow::*exporter)(const QString &, QString *))
 {
-    QString path = dialogs->saveFileName(this, title, dialogFolder(), filter);
-    if (path.isEmpty())
-        return;
-    if (QFileInfo(path).suffix().isEmpty())
-        path += extension;
-    QString reason;
-    if (!(this->*exporter)(path, &reason))
-        dialogs->critical(this, title, tr("无法导出到 %1：%2").arg(QDir::toNativeSeparators(path), reason));
+    dialogs->exportFile(
+        this, title, dialogFolder(), filter, extension,
+        [this, exporter](const QString &path, QString *reason) { return (this->*exporter)(path, reason); });
 }
 
 // The columns change with the plot's width: draw for the new one.

@@ -512,17 +512,11 @@ void TraceWindow::chooseSignalExportFile()
     exportTo(tr("导出信号"), tr("CSV 文件 (*.csv);;所有文件 (*)"), QStringLiteral(".csv"), &TraceWindow::exportSignals);
 }
 
-// Readers of these files go by the extension: a name without one gets it.
 void TraceWindow::exportTo(const QString &title, const QString &filter, const QString &extension, Exporter exporter)
 {
-    QString path = dialogs->saveFileName(this, title, dialogFolder(), filter);
-    if (path.isEmpty())
-        return;
-    if (QFileInfo(path).suffix().isEmpty())
-        path += extension;
-    QString reason;
-    if (!(this->*exporter)(path, &reason))
-        dialogs->critical(this, title, tr("无法导出到 %1：%2").arg(QDir::toNativeSeparators(path), reason));
+    dialogs->exportFile(
+        this, title, dialogFolder(), filter, extension,
+        [this, exporter](const QString &path, QString *reason) { return (this->*exporter)(path, reason); });
 }
 
 bool TraceWindow::eventFilter(QObject *watched, QEvent *event)

@@ -3,6 +3,8 @@
 
 #include <QString>
 
+#include <functional>
+
 class QMessageBox;
 class QWidget;
 
@@ -23,6 +25,12 @@ public:
 
     // A critical box with one OK button, `details` below the message.
     void critical(QWidget *parent, const QString &title, const QString &message, const QString &details = QString());
+
+    // Asks where to export and writes there with `write`; a name without a
+    // suffix gets `suffix`, as readers of these files go by it. A failure
+    // is said in a critical box with the reason `write` gave.
+    void exportFile(QWidget *parent, const QString &title, const QString &folder, const QString &filter,
+                    const QString &suffix, const std::function<bool(const QString &path, QString *reason)> &write);
 
     // The dialogs the user sees: Qt's own.
     static Dialogs &standard();

@@ -203,6 +203,13 @@
     </message>
 </context>
 <context>
+    <name>Dialogs</name>
+    <message>
+        <source>无法导出到 %1：%2</source>
+        <translation>Cannot export to %1: %2</translation>
+    </message>
+</context>
+<context>
     <name>FormReaders</name>
     <message>
         <source>%1含有非十六进制字符“%2”，没有发送</source>
@@ -1419,10 +1426,6 @@ font: 87 9pt &quot;Arial Black&quot;;</translation>
         <source>无法写入该文件</source>
         <translation>The file cannot be written</translation>
     </message>
-    <message>
-        <source>无法导出到 %1：%2</source>
-        <translation>Cannot export to %1: %2</translation>
-    </message>
 </context>
 <context>
     <name>PortFailure</name>
@@ -1868,10 +1871,6 @@ font: 87 9pt &quot;Arial Black&quot;;</translation>
     <message>
         <source>导出</source>
         <translation>Export</translation>
-    </message>
-    <message>
-        <source>无法导出到 %1：%2</source>
-        <translation>Cannot export to %1: %2</translation>
     </message>
     <message>
         <source>载入DBC…</source>
